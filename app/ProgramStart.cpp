@@ -1,0 +1,19 @@
+#include "app/ProgramStart.h"
+
+#include <cstdlib>
+
+#include "app/MainWindow.h"
+#include "web/WebAccess.h"
+
+namespace mailvane {
+
+ProgramStart::ProgramStart(char* programName) : argv_{programName, nullptr} {
+  std::atexit(&MainWindow::ExitCleanup);
+  // The web engine needs shared GL contexts set up before the application.
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  application_ = std::make_unique<QApplication>(argc_, argv_);
+  QCoreApplication::setApplicationName(QStringLiteral("mailvane"));
+  InitWebAccess();
+}
+
+}  // namespace mailvane
