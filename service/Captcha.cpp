@@ -55,8 +55,8 @@ void LoadCaptcha(const ServiceContext& ctx) {
   const MailWindow& w = ctx.window;
   std::string cookies = w.编辑框2.Text();  // sent, never written back
   std::string returnedCookies;
-  const Bytes image = WebAccess(ctx.endpoints.captchaUrl + RandomFractionText(), 0, {}, &cookies,
-                                &returnedCookies);
+  const Bytes image = ServiceRequest(ctx.endpoints, ctx.endpoints.captchaUrl + RandomFractionText(),
+                                     0, {}, &cookies, &returnedCookies);
   w.图片框_yzm.SetPicture(image);
   CaptchaCookies.Set(returnedCookies);
 }

@@ -12,8 +12,8 @@ namespace mailvane {
 void DeleteMail(const ServiceContext& ctx) {
   const MailWindow& w = ctx.window;
   SelectedMail selected = SelectedMail::Read(w);
-  const Bytes answer = WebAccess(ctx.endpoints.serviceRoot, 1,
-                                 DelMailBody(selected.mailboxName, selected.mid), &selected.cookies);
+  const Bytes answer = ServiceRequest(ctx.endpoints, ctx.endpoints.serviceRoot, 1,
+                                     DelMailBody(selected.mailboxName, selected.mid), &selected.cookies);
   const std::string text = DecodeEscapes(AnswerText(answer));
   if (FindText(text, "true") < 1) {
     w.ShowMessage(Utf8ToLocal("错误提示"), Utf8ToLocal("邮件删除失败！"));

@@ -1,5 +1,6 @@
 #include "service/BuiltInEndpoints.h"
 #include "service/Service.h"
+#include "web/WebAccess.h"
 
 namespace mailvane {
 
@@ -10,6 +11,14 @@ ServiceEndpoints BuiltInEndpoints() {
   endpoints.mailDomains[0] = domains.substr(0, split);
   if (split != std::string::npos) endpoints.mailDomains[1] = domains.substr(split + 1);
   return endpoints;
+}
+
+Bytes ServiceRequest(const ServiceEndpoints& endpoints, const std::string& url, int method,
+                     const std::string& bodyText, std::string* cookies,
+                     std::string* returnedCookies) {
+  return WebAccess(url, method, bodyText, cookies, returnedCookies, nullptr, nullptr, nullptr,
+                   false, {}, endpoints.proxyAddress, 0, endpoints.proxyUser,
+                   endpoints.proxyPassword);
 }
 
 }  // namespace mailvane

@@ -12,7 +12,8 @@ void RefreshInbox(const ServiceContext& ctx) {
   w.超级列表框1.DeleteAllRows();
   const std::string name = w.编辑框1.Text();
   std::string cookies = w.编辑框2.Text();  // the merged text that comes back is not kept
-  const Bytes answer = WebAccess(ctx.endpoints.serviceRoot, 1, RefreshBody(name), &cookies);
+  const Bytes answer =
+      ServiceRequest(ctx.endpoints, ctx.endpoints.serviceRoot, 1, RefreshBody(name), &cookies);
   InboxAnswer inbox = ReadInboxAnswer(AnswerText(answer));
   w.标签10.SetCaption(Utf8ToLocal("开始时间：") + inbox.startTime);
   w.标签11.SetCaption(Utf8ToLocal("结束时间：") + inbox.endTime);

@@ -68,8 +68,8 @@ void PresentAsHtml(const ServiceContext& ctx, const std::string& html) {
 void ViewMail(const ServiceContext& ctx) {
   const MailWindow& w = ctx.window;
   SelectedMail selected = SelectedMail::Read(w);
-  const Bytes answer = WebAccess(ctx.endpoints.serviceRoot, 1,
-                                 MailInfoBody(selected.mailboxName, selected.mid), &selected.cookies);
+  const Bytes answer = ServiceRequest(ctx.endpoints, ctx.endpoints.serviceRoot, 1,
+                                     MailInfoBody(selected.mailboxName, selected.mid), &selected.cookies);
   const MailAnswer mail = ReadMailAnswer(AnswerText(answer));
 
   w.分组框1.SetCaption(mail.subject);

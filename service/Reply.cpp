@@ -25,7 +25,7 @@ void SendReply(const ServiceContext& ctx) {
 
   std::string cookies = CaptchaCookies.Get();  // the merged text that comes back is not kept
   const Bytes answer =
-      WebAccess(link, 1, AnonymousBody(replyText, f, t, subject, captcha), &cookies);
+      ServiceRequest(ctx.endpoints, link, 1, AnonymousBody(replyText, f, t, subject, captcha), &cookies);
   w.ShowMessage(DecodeEscapes(AnswerText(answer)), notice);
 }
 

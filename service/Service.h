@@ -17,7 +17,18 @@ struct ServiceEndpoints {
   std::string serviceRoot;                 // http URL ending in "/"
   std::string captchaUrl;                  // ends in "?m=tool&act=caption&rnd="
   std::array<std::string, 2> mailDomains;  // first and second mail domain
+  // A proxy for every request: "http://host:port" or "socks5h://host:port";
+  // empty for none (no environment variable is read).
+  std::string proxyAddress{};
+  std::string proxyUser{};  // Basic credentials of an http proxy
+  std::string proxyPassword{};
 };
+
+// Every request of the service operations goes through here, so that each
+// is sent through the configured proxy. Parameters as WebAccess's.
+Bytes ServiceRequest(const ServiceEndpoints& endpoints, const std::string& url, int method,
+                     const std::string& bodyText, std::string* cookies,
+                     std::string* returnedCookies = nullptr);
 
 // The endpoints compiled into the program.
 ServiceEndpoints BuiltInEndpoints();
