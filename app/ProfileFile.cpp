@@ -1,77 +1,13 @@
 #include "app/ProfileFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <optional>
 #include <vector>
+
+#include "store/AtomicFile.h"
 
 namespace mailvane {
 
 namespace {
-
-// ---- Reading and writing whole files ----
-
-enum class FileState { kRead, kMissing, kUnreadable };
-
-FileState ReadWholeFile(const std::string& path, std::string& content) {
-  content.clear();
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? FileState::kMissing : FileState::kUnreadable;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t got = read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      close(fd);
-      return FileState::kUnreadable;
-    }
-    if (got == 0) break;
-    content.append(buffer, static_cast<size_t>(got));
-  }
-  close(fd);
-  return FileState::kRead;
-}
-
-bool WriteAll(int fd, std::string_view content) {
-  while (!content.empty()) {
-    const ssize_t written = write(fd, content.data(), content.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    content.remove_prefix(static_cast<size_t>(written));
-  }
-  return true;
-}
-
-void SyncDirectoryOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  const std::string directory = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
-}
-
-// The new content goes to a temporary file beside the old one, which is then
-// renamed over it: a crash leaves either the old file or the new one whole.
-bool ReplaceFile(const std::string& path, std::string_view content) {
-  std::string temporary = path + ".XXXXXX";
-  const int fd = mkstemp(temporary.data());  // mode 0600: the file holds cookies
-  if (fd < 0) return false;
-  struct stat old {};
-  if (stat(path.c_str(), &old) == 0) fchmod(fd, old.st_mode & 07777);
-  bool ok = WriteAll(fd, content) && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
-  ok = ok && rename(temporary.c_str(), path.c_str()) == 0;
-  if (!ok) {
-    unlink(temporary.c_str());
-    return false;
-  }
-  SyncDirectoryOf(path);
-  return true;
-}
 
 // ---- The profile format ----
 
@@ -193,7 +129,7 @@ std::string OneLine(std::string_view value) {
 std::string ReadProfileString(const std::string& path, std::string_view section,
                               std::string_view key) {
   std::string content;
-  if (ReadWholeFile(path, content) != FileState::kRead) return {};
+  if (ReadWholeFile(path, &content) != FileState::kRead) return {};
   const std::vector<Line> lines = SplitLines(content);
   const Location found = Locate(lines, section, key);
   if (!found.key) return {};
@@ -204,7 +140,7 @@ bool WriteProfileString(const std::string& path, std::string_view section, std::
                         std::string_view value) {
   std::string content;
   // A file that exists but cannot be read is not replaced: its lines would be lost.
-  if (ReadWholeFile(path, content) == FileState::kUnreadable) return false;
+  if (ReadWholeFile(path, &content) == FileState::kUnreadable) return false;
   std::vector<Line> lines = SplitLines(content);
   const Location found = Locate(lines, section, key);
   const std::string newValue = OneLine(value);
@@ -227,7 +163,8 @@ bool WriteProfileString(const std::string& path, std::string_view section, std::
     at = lines.insert(at, std::move(keyLine));
     if (!found.section) lines.insert(at, Line{"[" + std::string(section) + "]", "\r\n"});
   }
-  return ReplaceFile(path, JoinLines(lines));
+  // The data directory is made by the window; a missing one is a failure here.
+  return ReplaceFileAtomically(path, JoinLines(lines), 0600, MissingDirectories::kFail);
 }
 
 }  // namespace mailvane
