@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "text/CodePage.h"
 #include "web/Base64.h"
 #include "web/Cookies.h"
+#include "web/RequestFailure.h"
 #include "web/RequestObjectImpl.h"
 
 namespace mailvane {
@@ -41,6 +43,8 @@ constexpr DefaultHeader kDefaultHeaders[] = {
 };
 
 std::atomic<bool> g_cancelled{false};
+
+thread_local RequestFailure t_lastFailure;
 
 struct SlistDeleter {
   void operator()(curl_slist* list) const { curl_slist_free_all(list); }
@@ -152,6 +156,9 @@ std::string WireUrl(const std::string& url) {
   return wire;
 }
 
+// Why a transfer was stopped from inside: curl only sees "aborted" or "write error".
+enum class StopReason { kNone, kCancelled, kTimedOut, kTooLarge };
+
 // What one perform collects, and the state of its idle clock.
 struct Transfer {
   Bytes body;
@@ -165,12 +172,16 @@ struct Transfer {
   bool connected = false;  // the idle clock runs once a connection stands
   curl_off_t downloaded = 0;
   curl_off_t uploaded = 0;
+  StopReason stopped = StopReason::kNone;
 };
 
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
   auto* transfer = static_cast<Transfer*>(user);
   size_t length = size * count;
-  if (length > kMaxAnswerBytes - transfer->body.size()) return 0;  // fails the request
+  if (length > kMaxAnswerBytes - transfer->body.size()) {
+    transfer->stopped = StopReason::kTooLarge;
+    return 0;  // fails the request
+  }
   try {
     transfer->body.append(data, length);
   } catch (...) {
@@ -188,7 +199,10 @@ size_t OnHeaderLine(char* data, size_t size, size_t count, void* user) {
   transfer->lastMove = Clock::now();
   // Status lines and the blank line ending each response are not header lines.
   if (line.empty() || line.starts_with("HTTP/")) return length;
-  if (line.size() + 2 > kMaxAnswerBytes - transfer->headers.size()) return 0;
+  if (line.size() + 2 > kMaxAnswerBytes - transfer->headers.size()) {
+    transfer->stopped = StopReason::kTooLarge;
+    return 0;
+  }
   try {
     transfer->headers.append(line);
     transfer->headers += kCrLf;
@@ -207,16 +221,22 @@ int OnConnected(void* user, char*, char*, int, int) {
 
 int OnProgress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {
   auto* transfer = static_cast<Transfer*>(user);
-  if (g_cancelled.load()) return 1;
+  auto stop = [transfer](StopReason reason) {
+    transfer->stopped = reason;
+    return 1;
+  };
+  if (g_cancelled.load()) return stop(StopReason::kCancelled);
   Clock::time_point now = Clock::now();
-  if (now - transfer->started > transfer->wholeLimit) return 1;
+  if (now - transfer->started > transfer->wholeLimit) return stop(StopReason::kTimedOut);
   if (downloaded != transfer->downloaded || uploaded != transfer->uploaded) {
     transfer->downloaded = downloaded;
     transfer->uploaded = uploaded;
     transfer->lastMove = now;
     return 0;
   }
-  return (transfer->connected && now - transfer->lastMove > transfer->idleLimit) ? 1 : 0;
+  return (transfer->connected && now - transfer->lastMove > transfer->idleLimit)
+             ? stop(StopReason::kTimedOut)
+             : 0;
 }
 
 struct Options {
@@ -289,6 +309,50 @@ void Unhook(CURL* handle) {
   curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);  // drops the POST body pointer
 }
 
+RequestOutcome OutcomeOf(CURLcode result, const Transfer& transfer, long osErrno) {
+  switch (transfer.stopped) {
+    case StopReason::kCancelled: return RequestOutcome::kCancelled;
+    case StopReason::kTimedOut: return RequestOutcome::kTimedOut;
+    case StopReason::kTooLarge: return RequestOutcome::kTooLarge;
+    case StopReason::kNone: break;
+  }
+  switch (result) {
+    case CURLE_OK: return RequestOutcome::kOk;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY: return RequestOutcome::kCannotResolve;
+    case CURLE_COULDNT_CONNECT:
+      return osErrno == ECONNREFUSED ? RequestOutcome::kRefused : RequestOutcome::kCannotConnect;
+    // A connection that stood and was lost.
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE: return RequestOutcome::kCannotConnect;
+    case CURLE_OPERATION_TIMEDOUT: return RequestOutcome::kTimedOut;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_ENGINE_INITFAILED:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_SHUTDOWN_FAILED:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_CLIENTCERT:
+    case CURLE_USE_SSL_FAILED: return RequestOutcome::kTlsFailure;
+    case CURLE_FILESIZE_EXCEEDED: return RequestOutcome::kTooLarge;
+    // The caller's URL; once connected, these come from the answer (an
+    // HTTP/0.9 reply, a redirect to a bad or non-HTTP address).
+    case CURLE_URL_MALFORMAT:
+    case CURLE_UNSUPPORTED_PROTOCOL:
+      return transfer.connected ? RequestOutcome::kOtherFailure : RequestOutcome::kBadUrl;
+    default: return RequestOutcome::kOtherFailure;
+  }
+}
+
 Bytes PerformWebAccess(const std::string& url, int method, const std::string& bodyText,
                        std::string* cookies, std::string* returnedCookies,
                        std::string* extraHeaders, std::string* returnedHeaders, int* statusCode,
@@ -302,7 +366,10 @@ Bytes PerformWebAccess(const std::string& url, int method, const std::string& bo
   std::optional<RequestObject> ownObject;
   if (requestObject == nullptr) requestObject = &ownObject.emplace();
   RequestObject::Impl& object = requestObject->impl();
-  if (object.handle == nullptr) return {};
+  if (object.handle == nullptr) {
+    t_lastFailure = {RequestOutcome::kOtherFailure, int(CURLE_FAILED_INIT), 0};
+    return {};
+  }
   CURL* handle = object.handle;
   curl_easy_reset(handle);  // a lent handle keeps connections, not last call's options
 
@@ -330,9 +397,17 @@ Bytes PerformWebAccess(const std::string& url, int method, const std::string& bo
             Options{WireUrl(url), method, &body, noRedirect, &proxyAddress, serverHeaders.get(),
                     proxyHeaders.get(), object.connectTimeoutMs},
             transfer);
-  const CURLcode result = g_cancelled.load() ? CURLE_ABORTED_BY_CALLBACK : curl_easy_perform(handle);
-  long status = 0;
-  if (result == CURLE_OK) curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+  if (g_cancelled.load()) transfer.stopped = StopReason::kCancelled;
+  const CURLcode result =
+      transfer.stopped == StopReason::kCancelled ? CURLE_ABORTED_BY_CALLBACK : curl_easy_perform(handle);
+  long finalStatus = 0;  // also of a failed request, for the failure record
+  curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &finalStatus);
+  long osErrno = 0;
+  curl_easy_getinfo(handle, CURLINFO_OS_ERRNO, &osErrno);
+  const long status = result == CURLE_OK ? finalStatus : 0;
+  RequestOutcome outcome = OutcomeOf(result, transfer, osErrno);
+  if (outcome == RequestOutcome::kOk && status >= 400) outcome = RequestOutcome::kHttpError;
+  t_lastFailure = {outcome, int(result), int(finalStatus)};
   Unhook(handle);
 
   // A failed request leaves nothing half-received behind.
@@ -361,6 +436,7 @@ Bytes WebAccess(const std::string& url, int method, const std::string& bodyText,
                 const std::string& proxyUser, const std::string& proxyPassword,
                 std::optional<int> proxyAuthMode, RequestObject* requestObject,
                 std::optional<bool> autoMergeCookies) {
+  t_lastFailure = {RequestOutcome::kOtherFailure, 0, 0};  // until the transfer tells more
   try {
     InitWebAccess();
     return PerformWebAccess(url, method, bodyText, cookies, returnedCookies, extraHeaders,
@@ -368,6 +444,7 @@ Bytes WebAccess(const std::string& url, int method, const std::string& bodyText,
                             timeoutSeconds, proxyUser, proxyPassword, proxyAuthMode,
                             requestObject, autoMergeCookies);
   } catch (...) {
+    t_lastFailure = {RequestOutcome::kOtherFailure, 0, 0};
     return {};  // nothing leaves the routine but its values
   }
 }
@@ -386,6 +463,8 @@ void InitWebAccess() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
+
+RequestFailure LastRequestFailure() { return t_lastFailure; }
 
 void CancelAllRequests() { g_cancelled.store(true); }
 
