@@ -52,9 +52,9 @@ std::vector<HistoryEntry> ParseHistory(std::string_view content) {
 
 }  // namespace
 
-MailboxHistory::MailboxHistory(std::string path) : path_(std::move(path)) {
+MailboxHistory::MailboxHistory(std::string path) : writer_(path, 0600) {  // cookie texts open mailboxes
   std::string content;
-  const FileState state = ReadWholeFile(path_, &content);
+  const FileState state = ReadWholeFile(path, &content);
   writable_ = state != FileState::kUnreadable;
   if (state == FileState::kRead) entries_ = ParseHistory(content);
   if (entries_.size() > kEntries) entries_.resize(kEntries);
@@ -68,7 +68,7 @@ std::vector<HistoryEntry> MailboxHistory::Entries() const {
 void MailboxHistory::RecordUse(const std::string& name, const std::string& domain,
                                const std::string& cookies, std::int64_t now) {
   if (name.empty()) return;
-  std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
   auto found = Find(name, domain);
   const bool unchanged = found == entries_.begin() && found != entries_.end() &&
                          found->cookies == cookies && found->lastUsed == now;
@@ -81,24 +81,30 @@ void MailboxHistory::RecordUse(const std::string& name, const std::string& domai
     found->lastUsed = now;
     std::rotate(entries_.begin(), found, found + 1);
   }
-  Save();
+  const LatestFileWriter::Snapshot snapshot = TakeSnapshot();
+  lock.unlock();
+  writer_.Write(snapshot);
 }
 
 void MailboxHistory::RecordEndTime(const std::string& name, const std::string& domain,
                                    const std::string& endTime) {
-  std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
   auto found = Find(name, domain);
   if (found == entries_.end() || found->endTime == endTime) return;
   found->endTime = endTime;
-  Save();
+  const LatestFileWriter::Snapshot snapshot = TakeSnapshot();
+  lock.unlock();
+  writer_.Write(snapshot);
 }
 
 void MailboxHistory::Remove(const std::string& name, const std::string& domain) {
-  std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
   auto found = Find(name, domain);
   if (found == entries_.end()) return;
   entries_.erase(found);
-  Save();
+  const LatestFileWriter::Snapshot snapshot = TakeSnapshot();
+  lock.unlock();
+  writer_.Write(snapshot);
 }
 
 std::vector<HistoryEntry>::iterator MailboxHistory::Find(const std::string& name,
@@ -108,8 +114,8 @@ std::vector<HistoryEntry>::iterator MailboxHistory::Find(const std::string& name
   });
 }
 
-void MailboxHistory::Save() {
-  if (!writable_) return;
+LatestFileWriter::Snapshot MailboxHistory::TakeSnapshot() {
+  if (!writable_) return {};
   std::string content(kFirstLine);
   content += '\n';
   for (const HistoryEntry& entry : entries_) {
@@ -122,7 +128,7 @@ void MailboxHistory::Save() {
     AppendEscaped(content, entry.endTime);
     content += '\n';
   }
-  ReplaceFileAtomically(path_, content, 0600);  // cookie texts open mailboxes
+  return writer_.Take(std::move(content));
 }
 
 }  // namespace mailvane

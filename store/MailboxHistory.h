@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "store/LatestFileWriter.h"
+
 namespace mailvane {
 
 struct HistoryEntry {
@@ -44,9 +46,10 @@ class MailboxHistory {
 
  private:
   std::vector<HistoryEntry>::iterator Find(const std::string& name, const std::string& domain);
-  void Save();
+  // With mutex_ held: the file's new content, to be written after unlocking.
+  LatestFileWriter::Snapshot TakeSnapshot();
 
-  const std::string path_;
+  LatestFileWriter writer_;
   bool writable_ = true;
   mutable std::mutex mutex_;
   std::vector<HistoryEntry> entries_;  // newest first

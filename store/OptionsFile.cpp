@@ -34,9 +34,9 @@ std::ptrdiff_t FindKey(const std::vector<std::string>& lines, std::string_view k
 
 }  // namespace
 
-OptionsFile::OptionsFile(std::string path) : path_(std::move(path)) {
+OptionsFile::OptionsFile(std::string path) : writer_(path, 0600) {
   std::string content;
-  const FileState state = ReadWholeFile(path_, &content);
+  const FileState state = ReadWholeFile(path, &content);
   writable_ = state != FileState::kUnreadable;
   for (std::string_view line : SplitLines(content)) lines_.emplace_back(line);
 }
@@ -59,7 +59,7 @@ bool OptionsFile::GetBool(const std::string& key, bool fallback) const {
 void OptionsFile::SetBool(const std::string& key, bool value) {
   // Such a key could not be read back (or would split the line).
   if (key.empty() || key.find_first_of("=\r\n") != std::string::npos) return;
-  std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
   std::string line = key + (value ? "=1" : "=0");
   const std::ptrdiff_t at = FindKey(lines_, key);
   if (at >= 0) {
@@ -72,7 +72,9 @@ void OptionsFile::SetBool(const std::string& key, bool value) {
   if (!writable_) return;
   std::string content;
   for (const std::string& kept : lines_) content += kept + '\n';
-  ReplaceFileAtomically(path_, content);
+  const LatestFileWriter::Snapshot snapshot = writer_.Take(std::move(content));
+  lock.unlock();
+  writer_.Write(snapshot);
 }
 
 }  // namespace mailvane

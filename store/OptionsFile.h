@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "store/LatestFileWriter.h"
+
 namespace mailvane {
 
 class OptionsFile {
@@ -23,7 +25,7 @@ class OptionsFile {
  private:
   std::string ValueOf(const std::string& key) const;  // of the first line with key
 
-  const std::string path_;
+  LatestFileWriter writer_;
   bool writable_ = true;
   mutable std::mutex mutex_;
   std::vector<std::string> lines_;  // without their line feeds

@@ -34,9 +34,9 @@ std::optional<MailMark> MarkFromChar(std::string_view field) {
 
 }  // namespace
 
-SeenMailStore::SeenMailStore(std::string path) : path_(std::move(path)) {
+SeenMailStore::SeenMailStore(std::string path) : writer_(path, 0600) {
   std::string content;
-  const FileState state = ReadWholeFile(path_, &content);
+  const FileState state = ReadWholeFile(path, &content);
   writable_ = state != FileState::kUnreadable;
   if (state != FileState::kRead || !Parse(content, &mailboxes_)) {
     mailboxes_.clear();
@@ -79,7 +79,7 @@ bool SeenMailStore::Parse(std::string_view content, std::vector<Mailbox>* mailbo
 
 std::vector<std::string> SeenMailStore::TakeNew(const std::string& mailbox,
                                                 const std::vector<std::string>& mids) {
-  std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
   const bool wasFirst = mailboxes_.empty() || mailboxes_.front().name != mailbox;
   Mailbox& box = Touch(mailbox);
   const bool firstSight = !box.listed;
@@ -103,7 +103,11 @@ std::vector<std::string> SeenMailStore::TakeNew(const std::string& mailbox,
   const bool changed = wasFirst || firstSight || order != box.order;
   box.order = std::move(order);
   box.listed = true;
-  if (changed) Save();
+  if (changed) {
+    const LatestFileWriter::Snapshot snapshot = TakeSnapshot();
+    lock.unlock();
+    writer_.Write(snapshot);
+  }
   return fresh;
 }
 
@@ -118,7 +122,7 @@ MailMark SeenMailStore::Mark(const std::string& mailbox, const std::string& mid)
 }
 
 void SeenMailStore::SetMark(const std::string& mailbox, const std::string& mid, MailMark mark) {
-  std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
   for (const Mailbox& box : mailboxes_) {
     if (box.name != mailbox) continue;
     const auto found = box.marks.find(mid);
@@ -135,7 +139,9 @@ void SeenMailStore::SetMark(const std::string& mailbox, const std::string& mid, 
   } else {
     place->second = mark;
   }
-  Save();
+  const LatestFileWriter::Snapshot snapshot = TakeSnapshot();
+  lock.unlock();
+  writer_.Write(snapshot);
 }
 
 // Moves the mailbox to the front, adding it (and dropping the least recently
@@ -152,8 +158,8 @@ SeenMailStore::Mailbox& SeenMailStore::Touch(const std::string& mailbox) {
   return mailboxes_.front();
 }
 
-void SeenMailStore::Save() {
-  if (!writable_) return;
+LatestFileWriter::Snapshot SeenMailStore::TakeSnapshot() {
+  if (!writable_) return {};
   std::string content(kFirstLine);
   content += '\n';
   for (const Mailbox& box : mailboxes_) {
@@ -168,7 +174,7 @@ void SeenMailStore::Save() {
       content += '\n';
     }
   }
-  ReplaceFileAtomically(path_, content);  // a failed save is tried again with the next change
+  return writer_.Take(std::move(content));
 }
 
 }  // namespace mailvane

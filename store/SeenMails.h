@@ -8,6 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "store/LatestFileWriter.h"
+
 namespace mailvane {
 
 // What the program knows of one mail it has listed.
@@ -54,9 +56,10 @@ class SeenMailStore {
   // Reads the whole file or nothing: false for a damaged one.
   static bool Parse(std::string_view content, std::vector<Mailbox>* mailboxes);
   Mailbox& Touch(const std::string& mailbox);
-  void Save();
+  // With mutex_ held: the file's new content, to be written after unlocking.
+  LatestFileWriter::Snapshot TakeSnapshot();
 
-  const std::string path_;
+  LatestFileWriter writer_;
   bool writable_ = true;
   mutable std::mutex mutex_;
   std::vector<Mailbox> mailboxes_;  // most recently used first
