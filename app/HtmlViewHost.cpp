@@ -1,6 +1,7 @@
 #include "app/HtmlViewHost.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
@@ -39,10 +40,19 @@ HtmlViewHost::HtmlViewHost(QWidget* placeholder) : placeholder_(placeholder) {}
 
 HtmlViewHost::~HtmlViewHost() = default;
 
+// Beside the executable (a program copied with its module), then the
+// installed layout relative to the program wherever the tree was moved, then
+// the build tree for the programs that run from it.
 QString HtmlViewHost::ModulePath() {
-  const QString beside =
-      QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(kModuleFileName);
+  const QString programDirectory = QCoreApplication::applicationDirPath();
+  const QString beside = programDirectory + QLatin1Char('/') + QLatin1String(kModuleFileName);
   if (QFileInfo::exists(beside)) return beside;
+#ifdef MAILVANE_HTMLVIEW_RELATIVE_DIR
+  const QString installed = QDir::cleanPath(programDirectory + QLatin1Char('/') +
+                                            QLatin1String(MAILVANE_HTMLVIEW_RELATIVE_DIR) +
+                                            QLatin1Char('/') + QLatin1String(kModuleFileName));
+  if (QFileInfo::exists(installed)) return installed;
+#endif
 #ifdef MAILVANE_HTMLVIEW_BUILD_PATH
   const QString built = QString::fromUtf8(MAILVANE_HTMLVIEW_BUILD_PATH);
   if (QFileInfo::exists(built)) return built;

@@ -18,21 +18,36 @@ target_include_directories(mailvane_window PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(mailvane_window PUBLIC Qt6::Widgets mailvane_service mailvane_profile
   mailvane_web mailvane_text Threads::Threads)
 
+# The module's folder as seen from the program's, so that an installed tree
+# can be moved as a whole: "../lib/mailvane" or the like.
+file(RELATIVE_PATH htmlview_relative_dir ${CMAKE_INSTALL_FULL_BINDIR}
+     ${CMAKE_INSTALL_FULL_LIBDIR}/mailvane)
+target_compile_definitions(mailvane_window PRIVATE
+  MAILVANE_HTMLVIEW_RELATIVE_DIR="${htmlview_relative_dir}")
+
 if(TARGET Qt6::WebEngineWidgets)
   add_library(mailvane_htmlview MODULE ${CMAKE_CURRENT_SOURCE_DIR}/HtmlViewModule.cpp)
   target_include_directories(mailvane_htmlview PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(mailvane_htmlview PRIVATE Qt6::WebEngineWidgets Qt6::Widgets)
   set_target_properties(mailvane_htmlview PROPERTIES PREFIX "" CXX_VISIBILITY_PRESET hidden)
-  # Found beside the executable, or here in the build tree.
+  # The tests, the demo and the tools run from the build tree: they also look
+  # where the module was built. The installed program does not (see below).
   target_compile_definitions(mailvane_window PRIVATE
     MAILVANE_HTMLVIEW_BUILD_PATH="$<TARGET_FILE:mailvane_htmlview>")
   add_dependencies(mailvane_window mailvane_htmlview)
+  install(TARGETS mailvane_htmlview LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/mailvane)
 else()
   message(WARNING "Qt WebEngine not found: the HTML view stays empty")
 endif()
 
-add_executable(mailvane ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
+# The program compiles the module host itself, without the build-tree path,
+# so that the installed file names no folder of this machine. Its object
+# defines every symbol of the host, so the library's copy is never linked in.
+add_executable(mailvane ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp ${CMAKE_CURRENT_SOURCE_DIR}/HtmlViewHost.cpp)
+target_compile_definitions(mailvane PRIVATE
+  MAILVANE_HTMLVIEW_RELATIVE_DIR="${htmlview_relative_dir}")
 target_link_libraries(mailvane PRIVATE mailvane_window)
+install(TARGETS mailvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # A tool, not the program: grabs the window offscreen into a PNG.
 add_executable(mailvane-screenshot ${CMAKE_CURRENT_SOURCE_DIR}/ScreenshotMain.cpp)

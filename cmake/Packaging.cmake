@@ -1,0 +1,40 @@
+# A Debian package of the installed program (scripts/package builds it):
+# cpack -G DEB in a release build directory.
+set(CPACK_PACKAGE_NAME mailvane)
+set(CPACK_PACKAGE_VENDOR "Mailvane developers")
+set(CPACK_PACKAGE_CONTACT "Mailvane developers <dev@mailvane.invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "desktop client for a temporary-mailbox service")
+set(CPACK_PACKAGE_HOMEPAGE_URL "https://mailvane.github.io/")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_STRIP_FILES ON)
+set(CPACK_GENERATOR DEB)
+# The package installs into /usr; the tree inside keeps the GNU layout.
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Mailvane developers <dev@mailvane.invalid>")
+set(CPACK_DEBIAN_PACKAGE_SECTION mail)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://mailvane.github.io/")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The long description: each line of it starts with a space in the control file.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "desktop client for a temporary-mailbox service
+ Mailvane gets a throw-away mail address from a public temporary-mailbox
+ service and keeps it between runs. Its inbox can refresh itself every five
+ seconds; mails show as plain text or as HTML rendered with remote content
+ blocked; mails can be deleted, and answered anonymously after a captcha.
+ The service and an optional HTTP or SOCKS proxy are read from the
+ program's configuration file.")
+
+# Debian wants the licence and a changelog among the package's documents.
+set(mailvane_doc_dir ${CMAKE_INSTALL_DATADIR}/doc/mailvane)
+install(FILES ${PROJECT_SOURCE_DIR}/data/debian/copyright DESTINATION ${mailvane_doc_dir})
+set(mailvane_changelog ${PROJECT_BINARY_DIR}/packaging/changelog.Debian)
+configure_file(${PROJECT_SOURCE_DIR}/data/debian/changelog.Debian.in ${mailvane_changelog} @ONLY)
+add_custom_command(OUTPUT ${mailvane_changelog}.gz
+  COMMAND gzip -n -9 -c ${mailvane_changelog} > ${mailvane_changelog}.gz
+  DEPENDS ${mailvane_changelog} VERBATIM)
+add_custom_target(mailvane_changelog ALL DEPENDS ${mailvane_changelog}.gz)
+install(FILES ${mailvane_changelog}.gz DESTINATION ${mailvane_doc_dir})
+
+include(CPack)
