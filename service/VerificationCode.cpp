@@ -33,12 +33,12 @@ std::vector<Phrase> CodeWords() {
       {u"verification code", u"verify code", u"verification pin", u"confirmation code",
        u"confirm code", u"security code", u"login code", u"log-in code", u"log in code",
        u"sign-in code", u"sign in code", u"signin code", u"sign-up code", u"signup code",
-       u"authentication code", u"auth code", u"access code", u"one-time code", u"one time code",
+       u"authentication code", u"access code", u"one-time code", u"one time code",
        u"onetime code", u"one-time password", u"one time password", u"one-time passcode",
        u"one time passcode", u"one-time pin", u"otp", u"2fa code", u"two-factor code",
        u"2-step verification code", u"single-use code", u"temporary code", u"magic code",
        u"reset code", u"password reset code", u"recovery code", u"activation code",
-       u"validation code", u"email code", u"e-mail code", u"device code", u"approval code",
+       u"validation code", u"email code", u"e-mail code", u"device code",
        // German
        u"bestätigungscode", u"verifizierungscode", u"sicherheitscode", u"einmalcode",
        u"anmeldecode", u"zugangscode", u"aktivierungscode", u"einmalpasswort", u"prüfcode",
@@ -79,7 +79,8 @@ std::vector<Phrase> CodeWords() {
        u"code of conduct", u"tax code", u"swift code", u"bank code", u"sort code",
        u"booking code", u"reservation code", u"pickup code", u"pick-up code", u"redeem code",
        u"redemption code", u"confirmation number", u"activation key", u"license key",
-       u"product key", u"code postal", u"código postal", u"codigo postal", u"code promo",
+       u"product key", u"auth code", u"authorization code", u"authorisation code",
+       u"approval code", u"code postal", u"código postal", u"codigo postal", u"code promo",
        u"code de réduction", u"código promocional", u"código de descuento", u"gutscheincode",
        u"rabattcode", u"クーポンコード", u"промокод", u"邮编", u"邮政编码", u"区号", u"二维码",
        u"条形码", u"条码", u"优惠码", u"兑换码", u"邀请码", u"取件码", u"提货码", u"券码",
@@ -89,7 +90,7 @@ std::vector<Phrase> CodeWords() {
        u"tracking", u"tracking number", u"shipment", u"parcel", u"reference", u"ref",
        u"transaction", u"transaction id", u"account number", u"acct", u"card", u"card number",
        u"ending in", u"ending with", u"ends in", u"amount", u"total", u"subtotal", u"price",
-       u"paid", u"balance", u"phone", u"phone number", u"tel", u"telephone", u"mobile", u"fax",
+       u"paid", u"balance", u"phone", u"phone number", u"tel", u"telephone", u"fax",
        u"call", u"call us", u"hotline", u"contact", u"whatsapp", u"version", u"ver", u"build",
        u"release", u"model", u"serial", u"serial number", u"sku", u"item", u"qty",
        u"quantity", u"isbn", u"id", u"member id", u"customer id", u"customer number",
@@ -311,6 +312,21 @@ bool TouchesSomethingElse(std::u16string_view text, std::u16string_view lowered,
   return false;
 }
 
+// Whether the words right before a candidate present it: "is", ":", "为".
+bool AfterLinkWord(std::u16string_view text, size_t begin) {
+  size_t end = begin;
+  while (end > 0 && text[end - 1] == u' ') --end;
+  static constexpr std::u16string_view kLinks[] = {u"is", u":", u"为", u"是", u"est", u"ist",
+                                                   u"es", u"lautet", u"は", u"—", u"-"};
+  for (std::u16string_view link : kLinks) {
+    if (end < link.size() || text.substr(end - link.size(), link.size()) != link) continue;
+    const size_t before = end - link.size();
+    if (link.size() > 1 && before > 0 && IsAlnum(text[before - 1])) continue;
+    return true;
+  }
+  return false;
+}
+
 // Whether a candidate stands on a line of its own, or right after a colon.
 bool StandsAlone(std::u16string_view text, size_t begin, size_t end) {
   size_t b = begin;
@@ -473,23 +489,30 @@ int ScoreCandidate(std::u16string_view text, const TextWords& words,
     return true;
   };
   auto bonus = [&](const PhraseHit& word) { return word.kind == kWeakWord ? 0 : 15; };
-  // A trap word closer to the candidate than the code word, and close to it.
+  // A trap word closer to the candidate than the code word, and close to it,
+  // with no number of its own between them ("card ending 7731 is 718264").
   auto trapBetween = [&](size_t from, size_t to) {
     auto first = std::lower_bound(words.traps.begin(), words.traps.end(), from,
                                   [](const PhraseHit& hit, size_t at) { return hit.begin < at; });
     for (auto trap = first; trap != words.traps.end(); ++trap) {
       if (trap->end > to) break;
-      if (MeasureGap(text, trap->end, to).marks <= 15) return true;
+      const std::u16string_view gap = text.substr(trap->end, to - trap->end);
+      const bool ownNumber =
+          std::find_if(gap.begin(), gap.end(), [](char16_t c) { return IsDigit(c); }) != gap.end();
+      if (!ownNumber && MeasureGap(text, trap->end, to).marks <= 15) return true;
     }
     return false;
   };
-  // Another candidate of another value between the code word and this one.
+  // Another candidate of another value between the code word and this one,
+  // unless a trap word claims it ("card ending 7731").
   auto otherBetween = [&](size_t from, size_t to) {
     auto first = std::lower_bound(
         candidates.begin(), candidates.end(), from,
         [](const CodeCandidate& other, size_t at) { return other.begin < at; });
     for (auto other = first; other != candidates.end() && other->end <= to; ++other)
-      if (other->value != candidate.value) return true;
+      if (other->value != candidate.value &&
+          !trapBetween(other->begin > 60 ? other->begin - 60 : 0, other->begin))
+        return true;
     return false;
   };
 
@@ -501,7 +524,7 @@ int ScoreCandidate(std::u16string_view text, const TextWords& words,
     const PhraseHit& word = *(before - 1);
     if (candidate.begin - word.end <= 400 && accepts(word)) {
       const Gap gap = MeasureGap(text, word.end, candidate.begin);
-      const size_t reach = candidate.alone ? 90 : 45;
+      const size_t reach = candidate.alone ? 90 : (AfterLinkWord(text, candidate.begin) && gap.breaks == 0) ? 75 : 45;
       if (gap.marks <= reach && gap.breaks <= 3 && !trapBetween(word.end, candidate.begin) &&
           !otherBetween(word.end, candidate.begin)) {
         best = 100 - static_cast<int>(gap.marks) - 8 * static_cast<int>(gap.breaks) +

@@ -41,6 +41,7 @@ std::vector<Phrase> LinkTextWords() {
        u"login", u"set password", u"set your password", u"set up your password",
        u"create password", u"create your password", u"choose a password", u"new password",
        u"重置", u"登录", u"登陆", u"设置密码", u"找回密码", u"重設", u"登入", u"zurücksetzen",
+       u"zurückzusetzen", u"neues passwort", u"passwort festlegen", u"passwort ändern",
        u"anmelden", u"einloggen", u"réinitialiser", u"se connecter", u"connexion",
        u"restablecer", u"iniciar sesión", u"ログイン", u"リセット", u"再設定", u"войти",
        u"сбросить", u"восстановить"});
@@ -68,7 +69,8 @@ std::vector<Phrase> LinkTextWords() {
 
 // Parts of an address that show where a link leads.
 constexpr std::u16string_view kActionInUrl[] = {
-    u"verif", u"confirm", u"activat", u"reset", u"password", u"magic", u"login", u"signin",
+    u"verif", u"confirm", u"activat", u"reset", u"password", u"passwort", u"magic", u"login",
+    u"signin", u"bestaetig", u"aktivier",
     u"sign-in", u"sign_in", u"log-in", u"auth", u"token", u"validat", u"otp", u"register",
     u"signup", u"sign-up", u"invit", u"onboard"};
 constexpr std::u16string_view kRefusedInUrl[] = {

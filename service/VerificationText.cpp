@@ -609,6 +609,21 @@ std::u16string LowerForMatch(std::u16string_view text) {
   return lowered;
 }
 
+namespace {
+
+// A letter that code page 936 cannot hold ("ä" of "Bestätigungscode") is a
+// "?" in the program's text, so "?" there stands for any such letter.
+bool SameWord(std::u16string_view text, std::u16string_view word) {
+  for (size_t k = 0; k < word.size(); ++k) {
+    if (text[k] == word[k]) continue;
+    if (text[k] == u'?' && word[k] >= 0xC0 && word[k] <= 0x24F) continue;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::vector<PhraseHit> FindPhrases(std::u16string_view lowered, const std::vector<Phrase>& phrases) {
   // Phrases grouped by their first character, so each position of the text
   // is compared only with the few that can begin there.
@@ -631,7 +646,8 @@ std::vector<PhraseHit> FindPhrases(std::u16string_view lowered, const std::vecto
     for (size_t k = first; k < order.size() && phrases[order[k]].text[0] == lowered[i]; ++k) {
       const Phrase& phrase = phrases[order[k]];
       const std::u16string_view word = phrase.text;
-      if (lowered.size() - i < word.size() || lowered.compare(i, word.size(), word) != 0) continue;
+      if (lowered.size() - i < word.size() || !SameWord(lowered.substr(i, word.size()), word))
+        continue;
       const size_t end = i + word.size();
       if (IsWordLetter(word.front()) && i > 0 && IsWordLetter(lowered[i - 1])) continue;
       if (IsWordLetter(word.back()) && end < lowered.size() && IsWordLetter(lowered[end])) continue;
