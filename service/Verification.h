@@ -105,6 +105,7 @@ std::vector<PhraseHit> FindCodeWords(std::u16string_view lowered);
 struct MailKind {
   bool signIn = false;   // signing in or up, a reset, an account's security
   bool meeting = false;  // a meeting invitation
+  bool booking = false;  // a booking: its "confirmation code" is the booking's
 };
 
 MailKind ReadMailKind(const std::vector<PhraseHit>& subjectWords,

@@ -16,7 +16,8 @@ namespace {
 
 enum CodeWord : int {
   kStrongWord,   // names a one-time code
-  kSoftWord,     // names a code, but also a meeting's passcode
+  kSoftWord,     // names a code, but also a meeting's passcode or a card's PIN
+  kConfirmWord,  // "confirmation code": a sign-up's, or a booking's
   kWeakWord,     // "code" alone: enough in a mail about signing in
   kTrapWord,     // what a number after it is instead: order, phone, price
   kBookingWord,  // makes a code word after it a booking's, not a sign-in's
@@ -30,8 +31,7 @@ std::vector<Phrase> CodeWords() {
     for (std::u16string_view text : texts) words.push_back(Phrase{text, kind});
   };
   add(kStrongWord,
-      {u"verification code", u"verify code", u"verification pin", u"confirmation code",
-       u"confirm code", u"security code", u"login code", u"log-in code", u"log in code",
+      {u"verification code", u"verify code", u"verification pin", u"security code", u"login code", u"log-in code", u"log in code",
        u"sign-in code", u"sign in code", u"signin code", u"sign-up code", u"signup code",
        u"authentication code", u"access code", u"one-time code", u"one time code",
        u"onetime code", u"one-time password", u"one time password", u"one-time passcode",
@@ -44,27 +44,29 @@ std::vector<Phrase> CodeWords() {
        u"anmeldecode", u"zugangscode", u"aktivierungscode", u"einmalpasswort", u"prüfcode",
        u"bestätigungs-code", u"verifizierungs-code",
        // French
-       u"code de vérification", u"code de verification", u"code de confirmation",
+       u"code de vérification", u"code de verification",
        u"code de sécurité", u"code à usage unique", u"code d'accès", u"code d’accès",
        u"code de connexion", u"code d'activation", u"code de validation", u"code temporaire",
        u"mot de passe à usage unique",
        // Spanish, Portuguese, Italian
-       u"código de verificación", u"codigo de verificacion", u"código de confirmación",
+       u"código de verificación", u"codigo de verificacion",
        u"código de seguridad", u"código de acceso", u"código de un solo uso",
        u"código de activación", u"código de inicio de sesión", u"código temporal",
-       u"código de verificação", u"código de confirmação", u"codice di verifica",
-       u"codice di conferma",
+       u"código de verificação", u"codice di verifica",
        // Japanese
-       u"認証コード", u"確認コード", u"ワンタイムパスワード", u"ワンタイムコード",
+       u"認証コード", u"ワンタイムパスワード", u"ワンタイムコード",
        u"セキュリティコード", u"検証コード", u"認証番号", u"ログインコード",
        // Russian
        u"код подтверждения", u"проверочный код", u"код проверки", u"одноразовый код",
        u"одноразовый пароль", u"код безопасности", u"код доступа", u"код для входа",
        u"код активации", u"код верификации",
        // Chinese
-       u"验证码", u"校验码", u"动态码", u"确认码", u"安全码", u"登录码", u"动态密码",
-       u"一次性密码", u"验证代码", u"驗證碼", u"校驗碼", u"認證碼", u"确认代码", u"安全代码",
+       u"验证码", u"校验码", u"动态码", u"安全码", u"登录码", u"动态密码",
+       u"一次性密码", u"验证代码", u"驗證碼", u"校驗碼", u"認證碼", u"安全代码",
        u"动态口令", u"激活码", u"認証碼", u"验证號碼"});
+  add(kConfirmWord, {u"confirmation code", u"confirm code", u"code de confirmation",
+                     u"código de confirmación", u"código de confirmação", u"codice di conferma",
+                     u"確認コード", u"确认码", u"确认代码"});
   add(kSoftWord, {u"passcode", u"pass code", u"pin", u"pin code", u"security pin",
                   u"パスコード", u"暗证码"});
   add(kWeakWord, {u"code", u"código", u"codigo", u"codice", u"コード", u"код", u"kod"});
@@ -78,7 +80,8 @@ std::vector<Phrase> CodeWords() {
        u"product code", u"item code", u"color code", u"colour code", u"dress code",
        u"code of conduct", u"tax code", u"swift code", u"bank code", u"sort code",
        u"booking code", u"reservation code", u"pickup code", u"pick-up code", u"redeem code",
-       u"redemption code", u"confirmation number", u"activation key", u"license key",
+       u"redemption code", u"confirmation number", u"reference code", u"ref code",
+       u"ticket code", u"case code", u"customer code", u"member code", u"delivery code", u"activation key", u"license key",
        u"product key", u"auth code", u"authorization code", u"authorisation code",
        u"approval code", u"code postal", u"código postal", u"codigo postal", u"code promo",
        u"code de réduction", u"código promocional", u"código de descuento", u"gutscheincode",
@@ -282,7 +285,8 @@ bool TouchesSomethingElse(std::u16string_view text, std::u16string_view lowered,
   if (before == u')' || (before == u' ' && before2 == u')')) return true;
   if ((after == u'.' || after == u',' || after == u':' || after == u'-') && IsAlnum(after2))
     return true;
-  if (after == u'(' && IsAlnum(after2)) return true;
+  // A date's year: "May 1, 2024".
+  if (before == u' ' && before2 == u',' && begin > 2 && IsDigit(text[begin - 3])) return true;
   // A unit after it, with or without a space between.
   size_t next = end;
   if (next < text.size() && text[next] == u' ') ++next;
@@ -309,6 +313,14 @@ bool TouchesSomethingElse(std::u16string_view text, std::u16string_view lowered,
         if (word == currency) return true;
     }
   }
+  return false;
+}
+
+// Whether a sentence ends between two places: "2024. You will need a code".
+bool SentenceEnds(std::u16string_view text, size_t begin, size_t end) {
+  static constexpr std::u16string_view kEnds = u".!?;\u3002\uFF01\uFF1F\uFF1B";
+  for (size_t i = begin; i < end; ++i)
+    if (kEnds.find(text[i]) != std::u16string_view::npos) return true;
   return false;
 }
 
@@ -449,7 +461,7 @@ struct TextWords {
 };
 
 TextWords SortWords(std::u16string_view text, const std::vector<PhraseHit>& hits,
-                    bool meeting) {
+                    const MailKind& kind) {
   TextWords sorted;
   size_t lastBooking = std::u16string_view::npos;
   for (const PhraseHit& hit : hits) {
@@ -465,7 +477,8 @@ TextWords SortWords(std::u16string_view text, const std::vector<PhraseHit>& hits
       case kMeetingWord:
         break;
       default:
-        if (hit.kind == kSoftWord && meeting) break;
+        if (hit.kind == kSoftWord && kind.meeting) break;
+        if (hit.kind == kConfirmWord && kind.booking) break;
         // "Your booking confirmation code": a booking's code.
         if (lastBooking != std::u16string_view::npos && hit.begin >= lastBooking &&
             hit.begin - lastBooking <= 30 && SameLine(text, lastBooking, hit.begin))
@@ -483,7 +496,7 @@ int ScoreCandidate(std::u16string_view text, const TextWords& words,
                    const std::vector<CodeCandidate>& candidates, size_t index, bool signInMail) {
   const CodeCandidate& candidate = candidates[index];
   auto accepts = [&](const PhraseHit& word) {
-    if (word.kind == kWeakWord && !signInMail) return false;
+    if ((word.kind == kWeakWord || word.kind == kSoftWord) && !signInMail) return false;
     // Letters and digits mixed: "code" alone could be a promotion's.
     if (candidate.mixed && word.kind == kWeakWord) return false;
     return true;
@@ -541,7 +554,8 @@ int ScoreCandidate(std::u16string_view text, const TextWords& words,
     size_t lineStart = candidate.begin;
     while (lineStart > 0 && candidate.begin - lineStart < 100 && text[lineStart - 1] != u'\n')
       --lineStart;
-    if (gap.marks <= 25 && !trapBetween(candidate.end, after->begin) &&
+    if (gap.marks <= 25 && !SentenceEnds(text, candidate.end, after->begin) &&
+        !trapBetween(candidate.end, after->begin) &&
         !trapBetween(lineStart, candidate.begin) && !otherBetween(candidate.end, after->begin))
       best = std::max(best, 90 - static_cast<int>(gap.marks) + bonus(*after));
   }
@@ -562,6 +576,7 @@ MailKind ReadMailKind(const std::vector<PhraseHit>& subjectWords,
     for (const PhraseHit& hit : *words) {
       kind.signIn |= hit.kind == kSignInWord || hit.kind == kStrongWord;
       kind.meeting |= hit.kind == kMeetingWord;
+      kind.booking |= hit.kind == kBookingWord;
     }
   }
   return kind;
@@ -573,7 +588,7 @@ std::u16string ChooseCode(std::u16string_view text, std::u16string_view lowered,
   *score = 0;
   const std::vector<CodeCandidate> candidates = ReadCodeCandidates(text, lowered, links);
   if (candidates.empty()) return {};
-  const TextWords words = SortWords(text, hits, kind.meeting);
+  const TextWords words = SortWords(text, hits, kind);
   if (words.codeWords.empty()) return {};
 
   std::vector<Scored> claims;

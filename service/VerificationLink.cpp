@@ -19,6 +19,7 @@ enum LinkWord : int {
   kAccessAction,   // sign in, reset: in a security alert only an offer
   kRefuse,         // unsubscribe, privacy, help: never the link
   kClickHere,      // a link text that says nothing by itself
+  kPointer,        // words that point at a link: "click", "below", "按钮"
 };
 
 std::vector<Phrase> LinkTextWords() {
@@ -64,6 +65,12 @@ std::vector<Phrase> LinkTextWords() {
       {u"click here", u"here", u"this link", u"link", u"the link", u"点击这里", u"点击此处",
        u"点此", u"这里", u"此链接", u"链接", u"hier", u"ici", u"aquí", u"aqui", u"こちら",
        u"здесь", u"ссылке", u"ссылку"});
+  add(kPointer,
+      {u"click", u"tap", u"below", u"following", u"button", u"url", u"open", u"visit",
+       u"press", u"use this", u"点击", u"下方", u"以下", u"下面", u"按钮", u"打开", u"访问",
+       u"klicken", u"klicke", u"folgenden", u"unten", u"cliquez", u"cliquant", u"ci-dessous",
+       u"lien", u"haz clic", u"pulsa", u"enlace", u"siguiente", u"abajo", u"クリック",
+       u"ボタン", u"нажмите", u"ниже", u"перейдите", u"ссылк"});
   return words;
 }
 
@@ -154,6 +161,7 @@ struct Words {
   bool access = false;
   bool refuse = false;
   bool clickHere = false;
+  bool pointer = false;
 };
 
 Words WordsIn(std::u16string_view lowered, const std::vector<Phrase>& phrases) {
@@ -163,6 +171,7 @@ Words WordsIn(std::u16string_view lowered, const std::vector<Phrase>& phrases) {
     words.access |= hit.kind == kAccessAction;
     words.refuse |= hit.kind == kRefuse;
     words.clickHere |= hit.kind == kClickHere;
+    words.pointer |= hit.kind == kClickHere || hit.kind == kPointer;
   }
   return words;
 }
@@ -183,6 +192,13 @@ std::u16string_view ContextBefore(std::u16string_view text, size_t after, size_t
     while (start > from && text[start - 1] == u'\n') --start;
   }
   return text.substr(start, begin - start);
+}
+
+// "Verify your address:" right before the link.
+bool ContextEndsWithColon(std::u16string_view before) {
+  size_t end = before.size();
+  while (end > 0 && (before[end - 1] == u' ' || before[end - 1] == u'\n')) --end;
+  return end > 0 && before[end - 1] == u':';
 }
 
 struct Claim {
@@ -222,7 +238,10 @@ std::u16string ChooseLink(const VisibleMail& mail, bool alertMail) {
     int score = 0;
     if (link.fromAnchor && !textIsUrl && (own.confirm || (own.access && !alertMail))) score += 5;
     if (ActionInUrl(url)) score += 2;
-    if (context.confirm || (context.access && !alertMail)) {
+    // Words before the link count when they point at it ("click the button
+    // below to verify"), not when they only talk about verifying.
+    if ((context.confirm || (context.access && !alertMail)) &&
+        (context.pointer || own.clickHere || ContextEndsWithColon(before))) {
       score += 2;
       if (own.clickHere) score += 2;
       // A URL written under "Verify your address:" is that link.

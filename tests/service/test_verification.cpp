@@ -131,7 +131,7 @@ TEST(VerificationCode, WrittenFormsAreTypedForms) {
       {"letter prefix keeps its hyphen", "", "G-482913 is your verification code.", "G-482913"},
       {"digit halves keep their hyphen", "", "Your one-time code: 482-913", "482-913"},
       {"capitals and digits", "", "Your verification code is K7Q2XP", "K7Q2XP"},
-      {"four digits", "", "Your PIN: 4829", "4829"},
+      {"four digits", "", "Your login PIN: 4829", "4829"},
       {"eight digits", "", "Your security code: 48291357", "48291357"},
       {"code after the number", "", "482913 is your Example login code", "482913"},
       {"in the subject", "Your code is 482913", "Welcome back! Sign in with the code in the subject.",
