@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <QtGlobal>
 
+#include "service/MailDocument.h"
 #include "text/CodePage.h"
 
 namespace mailvane {
@@ -79,7 +80,10 @@ void HtmlViewHost::LoadFile(const QString& path) {
   QByteArray local;
   QFile file(path);
   if (file.open(QIODevice::ReadOnly)) local = file.readAll();
-  const std::string utf8 = LocalToUtf8(std::string_view(local.constData(), local.size()));
+  // The file keeps the content as the service gave it; plain text is shown
+  // as text, never read as markup.
+  const std::string utf8 =
+      LocalToUtf8(MailDocument(std::string_view(local.constData(), local.size())));
   // A byte-order mark outranks any charset the mail's markup declares.
   QByteArray document("\xEF\xBB\xBF");
   document.append(utf8.data(), static_cast<qsizetype>(utf8.size()));

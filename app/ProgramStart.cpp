@@ -12,6 +12,7 @@ ProgramStart::ProgramStart(char* programName) : argv_{programName, nullptr} {
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   application_ = std::make_unique<QApplication>(argc_, argv_);
   QCoreApplication::setApplicationName(QStringLiteral("mailvane"));
+  QCoreApplication::setApplicationVersion(QStringLiteral(MAILVANE_VERSION));
   // The HTTP library is set up by the first request, on its worker: its
   // set-up (TLS included) need not delay the window.
 }

@@ -214,10 +214,13 @@ void WindowBackend::DeleteAllRows(std::string_view list) {
   });
 }
 
-void WindowBackend::ReplaceRows(std::string_view list, std::vector<MailRow> rows) {
-  auto shared = std::make_shared<std::vector<MailRow>>(std::move(rows));
+void WindowBackend::ReplaceRows(std::string_view list, std::vector<MailRow> rows,
+                                std::vector<MailFacts> facts) {
+  auto shared = std::make_shared<std::pair<std::vector<MailRow>, std::vector<MailFacts>>>(
+      std::move(rows), std::move(facts));
   Write([this, name = std::string(list), shared] {
-    if (MailListModel* model = List(name)) model->ReplaceRows(std::move(*shared));
+    if (MailListModel* model = List(name))
+      model->ReplaceRows(std::move(shared->first), std::move(shared->second));
   });
 }
 

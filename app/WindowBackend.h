@@ -58,7 +58,8 @@ class WindowBackend : public ControlBackend, public std::enable_shared_from_this
 
   int SelectedRow(std::string_view list) override;
   void DeleteAllRows(std::string_view list) override;
-  void ReplaceRows(std::string_view list, std::vector<MailRow> rows) override;
+  void ReplaceRows(std::string_view list, std::vector<MailRow> rows,
+                   std::vector<MailFacts> facts = {}) override;
   std::string CellText(std::string_view list, int row, int column) override;
   int RowCount(std::string_view list) override;
   int FindRow(std::string_view list, int column, const std::string& text) override;

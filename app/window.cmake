@@ -2,21 +2,31 @@
 # the settings at start and close, the workers. The HTML view is a module of
 # its own, loaded on first use, so the program does not pay for the web engine
 # at every start.
-find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets)
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets DBus)
 find_package(Qt6 6.4 QUIET COMPONENTS WebEngineWidgets)
 
 add_library(mailvane_window STATIC
+  ${CMAKE_CURRENT_SOURCE_DIR}/AppIcon.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/CommandQueue.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/DataDirectory.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/DesktopNotifications.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/FailureText.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/HtmlViewHost.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/MailListModel.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/MailboxMenu.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/MainForm.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/MainWindow.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/ProgramStart.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/ReaderCodeBar.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/StatusStrip.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/TrayIcon.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/WindowBackend.cpp)
+# The notifications' D-Bus signals arrive in slots.
+set_target_properties(mailvane_window PROPERTIES AUTOMOC ON)
 target_include_directories(mailvane_window PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(mailvane_window PUBLIC Qt6::Widgets mailvane_service mailvane_profile
-  mailvane_web mailvane_text Threads::Threads)
+target_link_libraries(mailvane_window PUBLIC Qt6::Widgets Qt6::DBus mailvane_service mailvane_profile
+  mailvane_store mailvane_web mailvane_text Threads::Threads)
+target_compile_definitions(mailvane_window PRIVATE MAILVANE_VERSION="${PROJECT_VERSION}")
 
 # The module's folder as seen from the program's, so that an installed tree
 # can be moved as a whole: "../lib/mailvane" or the like.

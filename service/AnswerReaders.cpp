@@ -107,11 +107,13 @@ InboxAnswer ReadInboxAnswer(std::string_view answer) {
   InboxAnswer inbox;
   const auto json = ParseEnvelope(answer);
   if (!json) return inbox;
+  inbox.recognised = true;
   inbox.startTime = json->GetText("data[0].user.ADDTIME");
   inbox.endTime = json->GetText("data[0].user.EXPIRETIME");
   const int count = json->GetCount("data[0].list");
   if (count < 1) return inbox;
   inbox.rows.reserve(static_cast<std::size_t>(count));
+  inbox.facts.reserve(static_cast<std::size_t>(count));
   // One path buffer for every field: the element's part is written once per mail.
   const std::string list = "data[0].list[";
   std::string path;
@@ -128,6 +130,9 @@ InboxAnswer ReadInboxAnswer(std::string_view answer) {
     row[2] = json->GetText(field("SENDTIME"));
     row[3] = DecodeEscapes(json->GetText(field("FROM")));
     row[4] = ReadIdentifier(*json, field("MID"));
+    MailFacts& facts = inbox.facts.emplace_back();
+    facts.subject = json->GetText(field("SUBJECT"));
+    facts.unread = json->GetText(field("ISREAD")) == "0";
   }
   return inbox;
 }
@@ -136,6 +141,7 @@ MailAnswer ReadMailAnswer(std::string_view answer) {
   MailAnswer mail;
   const auto json = ParseEnvelope(answer);
   if (!json) return mail;
+  mail.recognised = true;
   mail.subject = json->GetText("data[0][0].SUBJECT");
   // The sender as the list shows it: the service may leave %u escapes in it.
   mail.from = DecodeEscapes(json->GetText("data[0][0].FROM"));

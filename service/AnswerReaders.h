@@ -26,15 +26,18 @@ std::size_t JsonValueEnd(std::string_view text, std::size_t start);
 std::string EnvelopeText(std::string_view answer);
 
 struct InboxAnswer {
+  bool recognised = false;      // a success envelope that parsed
   std::string startTime;        // user.ADDTIME
   std::string endTime;          // user.EXPIRETIME
   std::vector<MailRow> rows;    // "1", TO, SENDTIME, FROM (escapes decoded), MID
+  std::vector<MailFacts> facts; // SUBJECT and ISREAD, one per row
 };
 
 // The refresh answer; empty values and no rows when it is not a success.
 InboxAnswer ReadInboxAnswer(std::string_view answer);
 
 struct MailAnswer {
+  bool recognised = false;  // a success envelope that parsed
   std::string subject;
   std::string from;   // escapes decoded, as in the list
   std::string to;

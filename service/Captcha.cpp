@@ -3,7 +3,7 @@
 #include <random>
 
 #include "service/Service.h"
-#include "web/WebAccess.h"
+#include "web/RequestFailure.h"
 
 namespace mailvane {
 
@@ -36,6 +36,14 @@ std::string FallbackText(std::mt19937_64& engine) {
   return text;
 }
 
+// PNG, GIF or JPEG, by their first bytes: anything else is no captcha.
+bool LooksLikeImage(const Bytes& bytes) {
+  auto startsWith = [&bytes](std::string_view magic) {
+    return bytes.size() >= magic.size() && std::string_view(bytes.data(), magic.size()) == magic;
+  };
+  return startsWith("\x89PNG") || startsWith("GIF8") || startsWith("\xFF\xD8\xFF");
+}
+
 }  // namespace
 
 std::string RandomFractionText() {
@@ -57,8 +65,18 @@ void LoadCaptcha(const ServiceContext& ctx) {
   std::string returnedCookies;
   const Bytes image = ServiceRequest(ctx.endpoints, ctx.endpoints.captchaUrl + RandomFractionText(),
                                      0, {}, &cookies, &returnedCookies);
-  w.图片框_yzm.SetPicture(image);
-  CaptchaCookies.Set(returnedCookies);
+  const RequestFailure request = LastRequestFailure();
+  auto show = [&] {
+    w.图片框_yzm.SetPicture(image);
+    CaptchaCookies.Set(returnedCookies);
+    ctx.Report(Operation::kLoadCaptcha, JudgeOperation(request, LooksLikeImage(image)));
+  };
+  // Fetched for an opened mail: only while that mail is still the last one
+  // opened, so the picture and its cookies stay a pair.
+  if (ctx.readers)
+    ctx.readers->WriteIfLatest(ctx.readerTicket, show);
+  else
+    show();
 }
 
 }  // namespace mailvane

@@ -15,6 +15,13 @@ namespace mailvane {
 // One row of the mail list: the five columns, left to right.
 using MailRow = std::array<std::string, 5>;
 
+// What the list shows of a mail beyond its columns: the subject as the row's
+// tooltip, and whether the service counts it unread.
+struct MailFacts {
+  std::string subject;
+  bool unread = false;
+};
+
 // The window's side of the control operations. A control is named by its
 // objectName (the form's name, UTF-8). Reads return the control's current
 // value; writes from one thread take effect in the order they were made.
@@ -33,7 +40,9 @@ class ControlBackend {
   // The mail list.
   virtual int SelectedRow(std::string_view list) = 0;               // -1 when none
   virtual void DeleteAllRows(std::string_view list) = 0;
-  virtual void ReplaceRows(std::string_view list, std::vector<MailRow> rows) = 0;  // one step
+  // One step; facts, when given, run parallel to rows.
+  virtual void ReplaceRows(std::string_view list, std::vector<MailRow> rows,
+                           std::vector<MailFacts> facts = {}) = 0;
   virtual std::string CellText(std::string_view list, int row, int column) = 0;
   virtual int RowCount(std::string_view list) = 0;
   virtual int FindRow(std::string_view list, int column, const std::string& text) = 0;  // -1
@@ -98,7 +107,9 @@ struct ListView : ControlRef {
   using ControlRef::ControlRef;
   int SelectedRow() const { return backend_->SelectedRow(name_); }
   void DeleteAllRows() const { backend_->DeleteAllRows(name_); }
-  void ReplaceRows(std::vector<MailRow> rows) const { backend_->ReplaceRows(name_, std::move(rows)); }
+  void ReplaceRows(std::vector<MailRow> rows, std::vector<MailFacts> facts = {}) const {
+    backend_->ReplaceRows(name_, std::move(rows), std::move(facts));
+  }
   std::string CellText(int row, int column) const { return backend_->CellText(name_, row, column); }
   int RowCount() const { return backend_->RowCount(name_); }
   int FindRow(int column, const std::string& text) const { return backend_->FindRow(name_, column, text); }

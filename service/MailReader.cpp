@@ -15,7 +15,7 @@
 #include "service/SelectedMail.h"
 #include "service/Service.h"
 #include "text/Text.h"
-#include "web/WebAccess.h"
+#include "web/RequestFailure.h"
 
 namespace mailvane {
 
@@ -65,27 +65,49 @@ void PresentAsHtml(const ServiceContext& ctx, const std::string& html) {
 
 }  // namespace
 
+MailAnswer ReadMail(const ServiceEndpoints& endpoints, const std::string& mailboxName,
+                    std::string cookies, const std::string& mid, OperationFailure* failure) {
+  // The merged cookie text the request leaves is not kept.
+  const Bytes answer =
+      ServiceRequest(endpoints, endpoints.serviceRoot, 1, MailInfoBody(mailboxName, mid), &cookies);
+  const RequestFailure request = LastRequestFailure();
+  MailAnswer mail = ReadMailAnswer(AnswerText(answer));
+  if (failure) *failure = JudgeOperation(request, mail.recognised);
+  return mail;
+}
+
 void ViewMail(const ServiceContext& ctx) {
   const MailWindow& w = ctx.window;
-  SelectedMail selected = SelectedMail::Read(w);
-  const Bytes answer = ServiceRequest(ctx.endpoints, ctx.endpoints.serviceRoot, 1,
-                                     MailInfoBody(selected.mailboxName, selected.mid), &selected.cookies);
-  const MailAnswer mail = ReadMailAnswer(AnswerText(answer));
+  const SelectedMail selected = SelectedMail::Read(w);
+  OperationFailure failure;
+  const MailAnswer mail =
+      ReadMail(ctx.endpoints, selected.mailboxName, selected.cookies, selected.mid, &failure);
 
-  w.分组框1.SetCaption(mail.subject);
-  w.标签_发件人.SetCaption(mail.from);
-  w.标签_收件人.SetCaption(mail.to);
-  w.标签_收到时间.SetCaption(mail.time);
-  ReplyLink.Set(mail.rlink);
-  w.编辑框_内容.SetText(mail.content);
+  auto show = [&] {
+    w.分组框1.SetCaption(mail.subject);
+    w.标签_发件人.SetCaption(mail.from);
+    w.标签_收件人.SetCaption(mail.to);
+    w.标签_收到时间.SetCaption(mail.time);
+    ReplyLink.Set(mail.rlink);
+    w.编辑框_内容.SetText(mail.content);
 
-  if (w.选择框2.Ticked()) {
-    // The content just put into the text box: read back, a window closing
-    // meanwhile would give an empty text and blank the file.
-    PresentAsHtml(ctx, mail.content);
-  } else {
-    w.超文本浏览框1.SetVisible(false);
-  }
+    if (w.选择框2.Ticked()) {
+      // The content just put into the text box: read back, a window closing
+      // meanwhile would give an empty text and blank the file.
+      PresentAsHtml(ctx, mail.content);
+    } else {
+      w.超文本浏览框1.SetVisible(false);
+    }
+    ctx.Report(Operation::kViewMail, failure);
+  };
+  // A mail opened later has taken the panel: this one's answer is dropped,
+  // and so is its captcha (LoadCaptcha checks the same turn).
+  if (ctx.readers && !ctx.readers->WriteIfLatest(ctx.readerTicket, show)) return;
+  if (!ctx.readers) show();
+  // Outside the turn: the observer may wait for the window, which may be
+  // waiting to give the next reader its turn.
+  if (ctx.observer && failure.kind == FailureKind::kNone)
+    ctx.observer->MailOpened({ctx.readerTicket, selected.mid, mail.subject, mail.content});
   LoadCaptcha(ctx);
 }
 

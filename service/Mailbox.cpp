@@ -5,7 +5,7 @@
 #include "text/CodePage.h"
 #include "text/Text.h"
 #include "web/Cookies.h"
-#include "web/WebAccess.h"
+#include "web/RequestFailure.h"
 
 namespace mailvane {
 
@@ -15,9 +15,12 @@ void FetchInitialMailbox(const ServiceContext& ctx) {
   std::string returnedCookies;
   const Bytes page =
       ServiceRequest(ctx.endpoints, ctx.endpoints.serviceRoot, 0, {}, &cookies, &returnedCookies);
+  const RequestFailure request = LastRequestFailure();
   const std::string text = Utf8ToLocal(AnswerText(page));
-  w.编辑框1.SetText(TextBetween(text, "value=\"", "\""));
+  const std::string name = TextBetween(text, "value=\"", "\"");
+  w.编辑框1.SetText(name);
   w.编辑框2.SetText(MergeCookies(cookies, returnedCookies));
+  ctx.Report(Operation::kFetchMailbox, JudgeOperation(request, !name.empty()));
 }
 
 void ChangeMailbox(const ServiceContext& ctx) {
@@ -28,12 +31,21 @@ void ChangeMailbox(const ServiceContext& ctx) {
   std::string returnedCookies;
   const Bytes answer = ServiceRequest(ctx.endpoints, ctx.endpoints.serviceRoot, 1,
                                      RenewBody(name, domain), &cookies, &returnedCookies);
+  const RequestFailure request = LastRequestFailure();
   // A refusal, a failed request or an answer without a name changes nothing:
   // the old mailbox and its cookies stay usable.
-  const std::string newName = ReadNewMailboxName(AnswerText(answer));
-  if (newName.empty()) return;
+  const std::string text = AnswerText(answer);
+  const std::string newName = ReadNewMailboxName(text);
+  if (newName.empty()) {
+    const bool refused = request.outcome == RequestOutcome::kOk && FindText(text, "false") > 0;
+    ctx.Report(Operation::kChangeMailbox,
+               refused ? OperationFailure{FailureKind::kServiceRefused, 0}
+                       : JudgeOperation(request, false));
+    return;
+  }
   w.编辑框1.SetText(newName);
   w.编辑框2.SetText(MergeCookies(cookies, returnedCookies));
+  ctx.Report(Operation::kChangeMailbox, JudgeOperation(request, true));
 }
 
 }  // namespace mailvane

@@ -4,7 +4,7 @@
 #include "text/CodePage.h"
 #include "text/Escapes.h"
 #include "text/Text.h"
-#include "web/WebAccess.h"
+#include "web/RequestFailure.h"
 
 namespace mailvane {
 
@@ -26,7 +26,12 @@ void SendReply(const ServiceContext& ctx) {
   std::string cookies = CaptchaCookies.Get();  // the merged text that comes back is not kept
   const Bytes answer =
       ServiceRequest(ctx.endpoints, link, 1, AnonymousBody(replyText, f, t, subject, captcha), &cookies);
-  w.ShowMessage(DecodeEscapes(AnswerText(answer)), notice);
+  const RequestFailure request = LastRequestFailure();
+  const std::string text = DecodeEscapes(AnswerText(answer));
+  w.ShowMessage(text, notice);
+  // The answer's words are the service's own and already shown; only a
+  // request that did not get through is a failure of its own.
+  ctx.Report(Operation::kSendReply, JudgeOperation(request, true));
 }
 
 }  // namespace mailvane

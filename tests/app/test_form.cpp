@@ -183,9 +183,11 @@ TEST_F(FormTest, RightClickOnEmptyListPopsUpMenuBesideTheMouse) {
   EXPECT_EQ(shown, w.form().菜单);
   EXPECT_EQ(shown->pos(), QCursor::pos() + QPoint(3, 3));
   const QList<QAction*> items = shown->actions();
-  ASSERT_EQ(items.size(), 2);
+  // The form's two items first, in their order; the program's own after them.
+  ASSERT_EQ(items.size(), 3);
   EXPECT_EQ(items[0]->text(), QString::fromUtf8("查看邮件"));
   EXPECT_EQ(items[1]->text(), QString::fromUtf8("删除邮件"));
+  EXPECT_EQ(items[2]->text(), QString::fromUtf8("复制验证码"));
   for (QAction* item : items) {
     EXPECT_TRUE(item->isEnabled());
     EXPECT_FALSE(item->isChecked());

@@ -15,6 +15,7 @@
 
 #include "app/MailListModel.h"
 #include "app/MainWindow.h"
+#include "app/StatusStrip.h"
 #include "app/ProfileFile.h"
 #include "app/WindowBackend.h"
 #include "tests/app/WindowTestSupport.h"
@@ -97,16 +98,21 @@ class FaultWindowTest : public ::testing::Test {
     FillList(3);
     form().标签10->clear();
     form().标签11->clear();
+    window_->statusStrip().ClearFailure(Operation::kRefresh);
     QTest::mouseClick(form().按钮2, Qt::LeftButton);
   }
+  // Until the refresh has written its times or said that it failed.
   bool RefreshEnded(std::chrono::milliseconds limit = std::chrono::seconds(30)) {
-    return PumpUntil([&] { return !form().标签11->text().isEmpty(); }, limit);
+    return PumpUntil([&] { return !form().标签11->text().isEmpty() || RefreshFailureShown(); }, limit);
   }
-  // What a failed refresh leaves: bare labels and no rows.
+  bool RefreshFailureShown() const { return window_->statusStrip().HasFailure(Operation::kRefresh); }
+  // What a failed refresh leaves: the rows it had, greyed, the failure told
+  // in the window, and no message box.
   void ExpectFailedRefreshShown() {
-    EXPECT_EQ(form().标签10->text(), U("开始时间："));
-    EXPECT_EQ(form().标签11->text(), U("结束时间："));
-    EXPECT_EQ(Rows(), 0);
+    EXPECT_TRUE(RefreshFailureShown());
+    EXPECT_TRUE(window_->statusStrip().failure()->text().startsWith(U("刷新失败：")));
+    EXPECT_EQ(Rows(), 3);
+    EXPECT_TRUE(form().mailList->stale());
     EXPECT_TRUE(Messages().empty());
   }
 

@@ -77,6 +77,22 @@ TEST(ReadInboxAnswerTest, ReadsTimesAndRowsInTheServiceOrder) {
   EXPECT_EQ(inbox.rows[1][4], "20240501093001");
   EXPECT_EQ(inbox.rows[2][0], "3");
   EXPECT_EQ(inbox.rows[2][4], "abc-7");
+  // Subject and unread state, read in the same pass, one per row.
+  EXPECT_TRUE(inbox.recognised);
+  ASSERT_EQ(inbox.facts.size(), 3u);
+  EXPECT_EQ(inbox.facts[0].subject, "]}]} in a subject");
+  EXPECT_EQ(inbox.facts[1].subject, "[Svc] code {1234}");
+  EXPECT_TRUE(inbox.facts[1].unread);
+}
+
+TEST(ReadInboxAnswerTest, ReadMailsAreNotUnread) {
+  standin::Mail read = MakeMail("2", "f", "s");
+  read.read = true;
+  const InboxAnswer inbox =
+      ReadInboxAnswer(standin::RefreshAnswer({"u", "t0", "t1"}, {MakeMail("1", "f", "s"), read}));
+  ASSERT_EQ(inbox.facts.size(), 2u);
+  EXPECT_TRUE(inbox.facts[0].unread);
+  EXPECT_FALSE(inbox.facts[1].unread);
 }
 
 TEST(ReadInboxAnswerTest, MissingPartsGiveEmptyValues) {
@@ -100,6 +116,7 @@ TEST(ReadInboxAnswerTest, AnythingButASuccessEnvelopeGivesNothing) {
         std::string(R"({"status":0,"info":"denied","data":[]})"),
         std::string(R"({"status":1,"info":"ok","data":[{"user":{"ADDTIME":"t0"},"list":[{"TO":}]}]})")}) {
     const InboxAnswer inbox = ReadInboxAnswer(answer);
+    EXPECT_FALSE(inbox.recognised) << answer;
     EXPECT_EQ(inbox.startTime, "") << answer;
     EXPECT_TRUE(inbox.rows.empty()) << answer;
   }

@@ -1,6 +1,8 @@
 // The inbox refresh and the mail list, through the window.
 #include "tests/service/WindowDriver.h"
 
+#include "app/MailListModel.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 
@@ -47,17 +49,23 @@ struct RefreshFailure {
 class FailedRefreshTest : public InboxWindowTest,
                           public testing::WithParamInterface<RefreshFailure> {};
 
-TEST_P(FailedRefreshTest, EmptiesTheListAndLeavesTheLabelsBare) {
+// A failed refresh is no empty mailbox: the last good rows and times stay,
+// greyed, and the window says what failed.
+TEST_P(FailedRefreshTest, KeepsTheLastRowsAndTimesMarkedStale) {
   OpenWindowWithMails();
+  const QString start = Text("标签10");
+  const QString end = Text("标签11");
   if (GetParam().noConnection) {
     service_->Stop();
   } else {
     service_->SetFailure("refresh", GetParam().failure);
   }
   Click("按钮2");
-  ASSERT_TRUE(WaitUntil([&] { return Text("标签10") == U("开始时间："); }));
-  EXPECT_EQ(Text("标签11"), U("结束时间："));
-  EXPECT_EQ(RowCount(), 0);
+  ASSERT_TRUE(WaitUntil([&] { return window_->form().mailList->stale(); }));
+  EXPECT_EQ(Text("标签10"), start);
+  EXPECT_EQ(Text("标签11"), end);
+  EXPECT_EQ(RowCount(), 3);
+  EXPECT_TRUE(Messages().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, FailedRefreshTest,

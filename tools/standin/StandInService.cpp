@@ -178,7 +178,7 @@ struct StandInService::State {
 
 Mail StandInService::State::SampleMail(int kind, int serial) const {
   Mail m;
-  switch (kind % 3) {
+  switch (kind % 5) {
     case 0:
       m.from = "Northwind Orders <orders@northwind.example>";
       m.subject = "[Northwind] Your code {" + std::to_string(1000 + serial % 9000) + "}";
@@ -201,6 +201,33 @@ Mail StandInService::State::SampleMail(int kind, int serial) const {
           "  passed: 412\r\n  failed: 0\r\n\r\n"
           "Details: https://status.example/run?id=" + std::to_string(serial) +
           "&view=full\r\n-- \r\nstatus bot";
+      break;
+    case 3:
+      m.from = "%u5609%u79be%u8d26%u53f7 <no-reply@jiahe.example>";  // 嘉禾账号
+      m.subject = "【嘉禾】注册验证码";
+      m.content =
+          "<html><body style=\"font-family:sans-serif\"><table width=\"100%\" "
+          "style=\"background:#f4f6f8\"><tr><td><p>您好！</p>"
+          "<p>您正在注册嘉禾账号，本次验证码为：</p>"
+          "<p style=\"font-size:28px;letter-spacing:6px;color:#1a73e8\"><b>" +
+          std::to_string(300000 + serial * 6113 % 600000) +
+          "</b></p><p>验证码 10 分钟内有效，请勿告诉他人。订单热线 400-820-8820。</p>"
+          "</td></tr></table></body></html>";
+      break;
+    case 4:
+      m.from = "Brightside Accounts <accounts@brightside.example>";
+      m.subject = "Confirm your email address";
+      m.content =
+          "<html><body><h2>Welcome to Brightside</h2>"
+          "<p>Please confirm your email address to finish signing up.</p>"
+          "<p><a href=\"https://brightside.example/verify?token=" +
+          std::to_string(880000 + serial) +
+          "&amp;src=mail\" style=\"background:#2b6cb0;color:#fff;padding:8px 16px\">"
+          "Confirm email</a></p>"
+          "<p>Or enter this code in the app: <b>" + std::to_string(500000 + serial * 3571 % 400000) +
+          "</b></p><p style=\"color:#888\"><a href=\"https://brightside.example/unsubscribe\">"
+          "Unsubscribe</a> · <a href=\"https://brightside.example/privacy\">Privacy</a></p>"
+          "</body></html>";
       break;
     default:
       m.from = "%u5ba2%u670d <support@lanting.example>";  // 客服, escaped as the service keeps it
@@ -253,6 +280,11 @@ void StandInService::State::Operation(const httplib::Request& req, httplib::Resp
   const std::string data = Find(form, "data");
   StallIfAsked(lock, type);
   const Failure failure = FailureOf(type);
+  if (failure == Failure::ServerError) {
+    res.status = 500;
+    res.set_content("<html><body><h1>500 Internal Server Error</h1></body></html>", "text/html");
+    return;
+  }
   const bool signedIn = ValidSession(Find(ParseCookieHeader(req.get_header_value("Cookie")), kSessionCookie));
 
   std::string answer;
@@ -455,6 +487,18 @@ std::string StandInService::DeliverNewMail() {
   if (s.active.empty()) return {};
   const int serial = ++s.delivered;
   return s.Add(s.BoxNamed(s.active), s.SampleMail(serial, serial));
+}
+
+std::string StandInService::DeliverMail(int kind) {
+  std::lock_guard lock(state_->mutex);
+  State& s = *state_;
+  if (s.active.empty()) return {};
+  return s.Add(s.BoxNamed(s.active), s.SampleMail(kind, ++s.delivered));
+}
+
+void StandInService::SetExpireTime(const std::string& mailbox, const std::string& text) {
+  std::lock_guard lock(state_->mutex);
+  state_->BoxNamed(mailbox.empty() ? state_->active : mailbox).expireTime = text;
 }
 
 std::vector<Mail> StandInService::Mails(const std::string& mailbox) const {

@@ -52,6 +52,7 @@ enum class Failure {
   InvalidGbk,    // bytes that are no character in code page 936 inside a value
   HugeMail,      // mailinfo: a content of about 5 MB
   Stall,         // answers when released, stopped, or after StallSeconds
+  ServerError,   // the five operations: status 500 with an error page
 };
 
 struct Options {
@@ -85,6 +86,12 @@ class StandInService {
   void AddGeneratedMails(const std::string& mailbox, std::size_t count);
   // A new mail of one of the sample kinds, for a demo that shows mail arriving.
   std::string DeliverNewMail();
+  // A new mail of one kind: 0 an HTML mail with a sign-in code, 1 plain text,
+  // 2 a Chinese welcome mail, 3 a Chinese sign-up code, 4 an English
+  // confirmation link (with a code and unsubscribe/privacy links).
+  std::string DeliverMail(int kind);
+  // The end time the refresh answer gives for a mailbox ("" = the active one).
+  void SetExpireTime(const std::string& mailbox, const std::string& text);
   std::vector<Mail> Mails(const std::string& mailbox) const;
 
   void SetFailure(std::string_view kind, Failure failure);
