@@ -15,6 +15,8 @@ void StopDaemon() {
   if (!daemon) return;
   daemon->kill();
   daemon->waitForFinished(2000);
+  delete daemon;
+  daemon = nullptr;
 }
 
 }  // namespace
