@@ -5,6 +5,7 @@
 // taken, invalid ones included, and every step runs in time linear in the
 // size of the mail. When unsure the finders return nothing: a wrong code on
 // the clipboard costs the user more than no code.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,11 +75,22 @@ struct PhraseHit {
   int kind;
 };
 
-// Where phrases stand in lowered text, in order. A phrase that begins or ends
-// with a letter must not touch another letter there ("code" is not found in
-// "barcode"). The longest phrase at a place wins, and one inside an earlier
-// hit is left out ("code" inside "zip code"). Linear in the text's length.
-std::vector<PhraseHit> FindPhrases(std::u16string_view lowered, const std::vector<Phrase>& phrases);
+// Phrases made ready to be looked for in many texts.
+class PhraseIndex {
+ public:
+  explicit PhraseIndex(std::vector<Phrase> phrases);
+
+  // Where the phrases stand in lowered text, in order. A phrase that begins
+  // or ends with a letter must not touch another letter there ("code" is not
+  // found in "barcode"). The longest phrase at a place wins, and one inside
+  // an earlier hit is left out ("code" inside "zip code"). Linear in the
+  // text's length.
+  std::vector<PhraseHit> Find(std::u16string_view lowered) const;
+
+ private:
+  std::vector<Phrase> phrases_;     // by first character, longest first
+  std::vector<uint32_t> firstOf_;   // first phrase of each first character
+};
 
 bool IsWordLetter(char16_t c);
 

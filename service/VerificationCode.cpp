@@ -81,7 +81,8 @@ std::vector<Phrase> CodeWords() {
        u"code of conduct", u"tax code", u"swift code", u"bank code", u"sort code",
        u"booking code", u"reservation code", u"pickup code", u"pick-up code", u"redeem code",
        u"redemption code", u"confirmation number", u"reference code", u"ref code",
-       u"ticket code", u"case code", u"customer code", u"member code", u"delivery code", u"activation key", u"license key",
+       u"ticket code", u"case code", u"customer code", u"member code", u"delivery code",
+       u"order code", u"store code", u"access code for the event", u"activation key", u"license key",
        u"product key", u"auth code", u"authorization code", u"authorisation code",
        u"approval code", u"code postal", u"código postal", u"codigo postal", u"code promo",
        u"code de réduction", u"código promocional", u"código de descuento", u"gutscheincode",
@@ -495,11 +496,24 @@ TextWords SortWords(std::u16string_view text, const std::vector<PhraseHit>& hits
 int ScoreCandidate(std::u16string_view text, const TextWords& words,
                    const std::vector<CodeCandidate>& candidates, size_t index, bool signInMail) {
   const CodeCandidate& candidate = candidates[index];
-  auto accepts = [&](const PhraseHit& word) {
-    if ((word.kind == kWeakWord || word.kind == kSoftWord) && !signInMail) return false;
+  // A trap word shortly before the code word on its line: "order code".
+  auto trapBeforeWord = [&](const PhraseHit& word) {
+    auto next = std::lower_bound(words.traps.begin(), words.traps.end(), word.begin,
+                                 [](const PhraseHit& hit, size_t at) { return hit.begin < at; });
+    if (next == words.traps.begin()) return false;
+    const PhraseHit& trap = *(next - 1);
+    return trap.end <= word.begin && word.begin - trap.end <= 20 &&
+           SameLine(text, trap.end, word.begin);
+  };
+  // Whether the code word may claim the candidate; `gap` lies between them.
+  auto accepts = [&](const PhraseHit& word, const Gap& gap) {
+    const bool weak = word.kind == kWeakWord || word.kind == kSoftWord;
     // Letters and digits mixed: "code" alone could be a promotion's.
     if (candidate.mixed && word.kind == kWeakWord) return false;
-    return true;
+    if (!weak || signInMail) return true;
+    // "Your code is 482913" in a mail that says nothing more; a PIN alone
+    // is as often a card's.
+    return word.kind == kWeakWord && gap.marks <= 3 && gap.breaks == 0 && !candidate.mixed && !trapBeforeWord(word);
   };
   auto bonus = [&](const PhraseHit& word) { return word.kind == kWeakWord ? 0 : 15; };
   // A trap word closer to the candidate than the code word, and close to it,
@@ -535,8 +549,9 @@ int ScoreCandidate(std::u16string_view text, const TextWords& words,
                                  [](size_t at, const PhraseHit& hit) { return at < hit.end; });
   if (before != words.codeWords.begin()) {
     const PhraseHit& word = *(before - 1);
-    if (candidate.begin - word.end <= 400 && accepts(word)) {
-      const Gap gap = MeasureGap(text, word.end, candidate.begin);
+    const Gap gap = candidate.begin - word.end <= 400 ? MeasureGap(text, word.end, candidate.begin)
+                                                      : Gap{400, 0};
+    if (candidate.begin - word.end <= 400 && accepts(word, gap)) {
       const size_t reach = candidate.alone ? 90 : (AfterLinkWord(text, candidate.begin) && gap.breaks == 0) ? 75 : 45;
       if (gap.marks <= reach && gap.breaks <= 3 && !trapBetween(word.end, candidate.begin) &&
           !otherBetween(word.end, candidate.begin)) {
@@ -548,8 +563,9 @@ int ScoreCandidate(std::u16string_view text, const TextWords& words,
   // A code word right after it on the same line: "482913 is your code".
   auto after = std::lower_bound(words.codeWords.begin(), words.codeWords.end(), candidate.end,
                                 [](const PhraseHit& hit, size_t at) { return hit.begin < at; });
-  if (after != words.codeWords.end() && accepts(*after) && after->begin - candidate.end <= 100 &&
-      SameLine(text, candidate.end, after->begin)) {
+  if (after != words.codeWords.end() && after->begin - candidate.end <= 100 &&
+      SameLine(text, candidate.end, after->begin) &&
+      accepts(*after, MeasureGap(text, candidate.end, after->begin))) {
     const Gap gap = MeasureGap(text, candidate.end, after->begin);
     size_t lineStart = candidate.begin;
     while (lineStart > 0 && candidate.begin - lineStart < 100 && text[lineStart - 1] != u'\n')
@@ -565,8 +581,8 @@ int ScoreCandidate(std::u16string_view text, const TextWords& words,
 }  // namespace
 
 std::vector<PhraseHit> FindCodeWords(std::u16string_view lowered) {
-  static const std::vector<Phrase> words = AllWords();
-  return FindPhrases(lowered, words);
+  static const PhraseIndex words(AllWords());
+  return words.Find(lowered);
 }
 
 MailKind ReadMailKind(const std::vector<PhraseHit>& subjectWords,

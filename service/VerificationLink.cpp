@@ -164,9 +164,9 @@ struct Words {
   bool pointer = false;
 };
 
-Words WordsIn(std::u16string_view lowered, const std::vector<Phrase>& phrases) {
+Words WordsIn(std::u16string_view lowered, const PhraseIndex& phrases) {
   Words words;
-  for (const PhraseHit& hit : FindPhrases(lowered, phrases)) {
+  for (const PhraseHit& hit : phrases.Find(lowered)) {
     words.confirm |= hit.kind == kConfirmAction;
     words.access |= hit.kind == kAccessAction;
     words.refuse |= hit.kind == kRefuse;
@@ -211,7 +211,7 @@ constexpr size_t kMostLinks = 2000;  // more is no mail a person wrote
 }  // namespace
 
 std::u16string ChooseLink(const VisibleMail& mail, bool alertMail) {
-  static const std::vector<Phrase> phrases = LinkTextWords();
+  static const PhraseIndex phrases(LinkTextWords());
   std::vector<Claim> claims;
   const std::u16string lowered = LowerForMatch(mail.text);
   // Anchors and written URLs in order of position, so that a URL written
@@ -266,7 +266,11 @@ std::u16string ChooseLink(const VisibleMail& mail, bool alertMail) {
   std::stable_sort(best.begin(), best.end(),
                    [](const Claim& a, const Claim& b) { return a.score > b.score; });
   if (best.size() > 1 && best[1].score == best[0].score) return {};
-  return best[0].url;
+  // The scheme in small letters, as every program expects it ("HTTPS://").
+  std::u16string url = std::move(best[0].url);
+  for (size_t i = 0; i < url.size() && url[i] != u':'; ++i)
+    if (url[i] >= u'A' && url[i] <= u'Z') url[i] += 32;
+  return url;
 }
 
 bool IsAlertMail(std::u16string_view loweredSubject, std::u16string_view loweredContent) {

@@ -624,35 +624,34 @@ bool SameWord(std::u16string_view text, std::u16string_view word) {
 
 }  // namespace
 
-std::vector<PhraseHit> FindPhrases(std::u16string_view lowered, const std::vector<Phrase>& phrases) {
-  // Phrases grouped by their first character, so each position of the text
-  // is compared only with the few that can begin there.
-  std::vector<uint16_t> order(phrases.size());
-  for (size_t k = 0; k < order.size(); ++k) order[k] = static_cast<uint16_t>(k);
-  std::sort(order.begin(), order.end(), [&](uint16_t a, uint16_t b) {
-    if (phrases[a].text[0] != phrases[b].text[0]) return phrases[a].text[0] < phrases[b].text[0];
-    return phrases[a].text.size() > phrases[b].text.size();
+PhraseIndex::PhraseIndex(std::vector<Phrase> phrases)
+    : phrases_(std::move(phrases)), firstOf_(0x10000, UINT32_MAX) {
+  // Phrases grouped by their first character, longest first, so each place
+  // of a text is compared only with the few that can begin there.
+  std::sort(phrases_.begin(), phrases_.end(), [](const Phrase& a, const Phrase& b) {
+    if (a.text[0] != b.text[0]) return a.text[0] < b.text[0];
+    return a.text.size() > b.text.size();
   });
-  std::vector<uint32_t> firstOf(0x10000, UINT32_MAX);
-  for (size_t k = order.size(); k-- > 0;) firstOf[phrases[order[k]].text[0]] = static_cast<uint32_t>(k);
+  for (size_t k = phrases_.size(); k-- > 0;)
+    firstOf_[phrases_[k].text[0]] = static_cast<uint32_t>(k);
+}
 
+std::vector<PhraseHit> PhraseIndex::Find(std::u16string_view lowered) const {
   std::vector<PhraseHit> hits;
   size_t coveredUntil = 0;  // end of the longest hit so far: hits inside it are left out
   for (size_t i = 0; i < lowered.size(); ++i) {
-    const uint32_t first = firstOf[lowered[i]];
+    const uint32_t first = firstOf_[lowered[i]];
     if (first == UINT32_MAX) continue;
     // Inside a word no phrase that begins with a letter can start.
     if (i > 0 && IsWordLetter(lowered[i]) && IsWordLetter(lowered[i - 1])) continue;
-    for (size_t k = first; k < order.size() && phrases[order[k]].text[0] == lowered[i]; ++k) {
-      const Phrase& phrase = phrases[order[k]];
-      const std::u16string_view word = phrase.text;
+    for (size_t k = first; k < phrases_.size() && phrases_[k].text[0] == lowered[i]; ++k) {
+      const std::u16string_view word = phrases_[k].text;
       if (lowered.size() - i < word.size() || !SameWord(lowered.substr(i, word.size()), word))
         continue;
       const size_t end = i + word.size();
-      if (IsWordLetter(word.front()) && i > 0 && IsWordLetter(lowered[i - 1])) continue;
       if (IsWordLetter(word.back()) && end < lowered.size() && IsWordLetter(lowered[end])) continue;
       if (end <= coveredUntil) break;
-      hits.push_back(PhraseHit{i, end, phrase.kind});
+      hits.push_back(PhraseHit{i, end, phrases_[k].kind});
       coveredUntil = end;
       break;  // the longest phrase at this place is the one read
     }

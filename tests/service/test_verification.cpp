@@ -137,6 +137,8 @@ TEST(VerificationCode, WrittenFormsAreTypedForms) {
       {"in the subject", "Your code is 482913", "Welcome back! Sign in with the code in the subject.",
        "482913"},
       {"Chinese subject", "【示例】验证码 482913", "欢迎使用示例服务。", "482913"},
+      {"code alone, right before it", "Your code is 482913", "", "482913"},
+      {"code alone, far from it", "", "Your code for the spring event, valid all week: 482913", ""},
       {"subject and content agree", "验证码 482913", "您的验证码是 482913，请勿泄露。", "482913"},
   });
 }
@@ -218,6 +220,8 @@ TEST(VerificationLink, TheLinkToFollow) {
        "https://example.com/verify?t=abc"},
       {"Chinese", "", "<p>请点击下面的链接激活您的账号：</p><a href=\"https://example.cn/act?k=9\">激活账号</a>",
        "https://example.cn/act?k=9"},
+      {"scheme in capitals", "", "<a href=\"HTTPS://example.com/verify?t=1\">Verify</a>",
+       "https://example.com/verify?t=1"},
       {"button and the same URL written out", "",
        "<a href=\"https://example.com/v?t=1\">Verify</a><p>Or paste this link: "
        "<a href=\"https://example.com/v?t=1\">https://example.com/v?t=1</a></p>",
