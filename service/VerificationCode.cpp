@@ -120,7 +120,8 @@ std::vector<Phrase> CodeWords() {
       {u"booking", u"reservation", u"flight", u"itinerary", u"hotel", u"check-in",
        u"pickup", u"pick-up", u"parcel locker", u"预订", u"预定", u"航班", u"机票", u"酒店",
        u"车次", u"取件", u"取餐", u"提货", u"reservierung", u"buchung", u"réservation",
-       u"reserva", u"予約", u"бронирования", u"бронь"});
+       u"reserva", u"予約", u"бронирования", u"бронь", u"appointment", u"预约", u"rendez-vous",
+       u"termin", u"cita", u"診察"});
   return words;
 }
 

@@ -194,6 +194,44 @@ std::u16string_view ContextBefore(std::u16string_view text, size_t after, size_t
   return text.substr(start, begin - start);
 }
 
+// The words after a link up to the end of its line, a few at most.
+std::u16string_view ContextAfter(std::u16string_view text, size_t end) {
+  size_t stop = end;
+  while (stop < text.size() && stop - end < 40 && text[stop] != u'\n') ++stop;
+  return text.substr(end, stop - end);
+}
+
+bool IsAlnum(char16_t c) {
+  return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+// Whether a URL carries something that names one user or one request: a
+// query value or a path part like a token. A link that verifies, confirms
+// or signs in always does; "https://example.com/login" is the site's menu.
+bool CarriesToken(std::u16string_view url) {
+  const size_t hostStart = url.find(u"//") + 2;
+  const size_t pathStart = url.find_first_of(u"/?#", hostStart);
+  if (pathStart == std::u16string_view::npos) return false;
+  size_t run = 0;       // length of the current part
+  bool digit = false;   // the current part holds a digit
+  bool inQuery = false;
+  for (size_t i = pathStart + 1; i <= url.size(); ++i) {
+    const char16_t c = i < url.size() ? url[i] : u'/';
+    if (IsAlnum(c) || c == u'-' || c == u'_' || c == u'.' || c == u'%') {
+      ++run;
+      digit |= c >= u'0' && c <= u'9';
+      continue;
+    }
+    // A part ends: a query value of 4 or more, a path part of 6 or more
+    // with a digit, or any long part.
+    if ((inQuery && run >= 4) || (run >= 6 && digit) || run >= 20) return true;
+    if (c == u'?' || c == u'#' || c == u'=') inQuery = true;
+    run = 0;
+    digit = false;
+  }
+  return false;
+}
+
 // "Verify your address:" right before the link.
 bool ContextEndsWithColon(std::u16string_view before) {
   size_t end = before.size();
@@ -226,7 +264,7 @@ std::u16string ChooseLink(const VisibleMail& mail, bool alertMail) {
     const size_t after = std::min(previousEnd, link.begin);
     previousEnd = std::max(previousEnd, link.end);
     const std::u16string url = LowerForMatch(link.url);
-    if (Refused(url)) continue;
+    if (Refused(url) || !CarriesToken(link.url)) continue;
     constexpr size_t kLongestText = 300;  // a button, not a whole mail wrapped in <a>
     const std::u16string text = LowerForMatch(std::u16string_view(link.text).substr(0, kLongestText));
     const Words own = WordsIn(text, phrases);
@@ -240,8 +278,14 @@ std::u16string ChooseLink(const VisibleMail& mail, bool alertMail) {
     if (ActionInUrl(url)) score += 2;
     // Words before the link count when they point at it ("click the button
     // below to verify"), not when they only talk about verifying.
-    if ((context.confirm || (context.access && !alertMail)) &&
-        (context.pointer || own.clickHere || ContextEndsWithColon(before))) {
+    // Words right after it on its line: "请访问 <URL> 重置您的密码",
+    // "<a>Click here</a> to verify".
+    const Words following = WordsIn(ContextAfter(lowered, link.end), phrases);
+    const bool followingAction = following.confirm || (following.access && !alertMail);
+    if (followingAction && (!link.fromAnchor || own.clickHere)) {
+      score += 3;
+    } else if ((context.confirm || (context.access && !alertMail)) &&
+               (context.pointer || own.clickHere || ContextEndsWithColon(before))) {
       score += 2;
       if (own.clickHere) score += 2;
       // A URL written under "Verify your address:" is that link.

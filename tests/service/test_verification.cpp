@@ -207,42 +207,43 @@ void ExpectLinks(const std::vector<LinkCase>& cases) {
 
 TEST(VerificationLink, TheLinkToFollow) {
   ExpectLinks({
-      {"button", "", "<p>Please confirm your address.</p><a href=\"https://example.com/c?t=1\">Confirm email</a>",
-       "https://example.com/c?t=1"},
+      {"button", "", "<p>Please confirm your address.</p><a href=\"https://example.com/c?t=8f3a2b\">Confirm email</a>",
+       "https://example.com/c?t=8f3a2b"},
       {"entities decoded", "",
-       "<a href=\"https://example.com/verify?u=1&amp;t=2\">Verify</a>",
-       "https://example.com/verify?u=1&t=2"},
+       "<a href=\"https://example.com/verify?u=1&amp;t=Zq81x\">Verify</a>",
+       "https://example.com/verify?u=1&t=Zq81x"},
       {"click here after the reason", "",
-       "<p>To reset your password, <a href='https://example.com/r/abc'>click here</a>.</p>",
-       "https://example.com/r/abc"},
+       "<p>To reset your password, <a href='https://example.com/r/abc123'>click here</a>.</p>",
+       "https://example.com/r/abc123"},
       {"plain text under its reason", "",
-       "Click the link below to verify your email address:\nhttps://example.com/verify?t=abc.\n",
-       "https://example.com/verify?t=abc"},
-      {"Chinese", "", "<p>请点击下面的链接激活您的账号：</p><a href=\"https://example.cn/act?k=9\">激活账号</a>",
-       "https://example.cn/act?k=9"},
-      {"scheme in capitals", "", "<a href=\"HTTPS://example.com/verify?t=1\">Verify</a>",
-       "https://example.com/verify?t=1"},
+       "Click the link below to verify your email address:\nhttps://example.com/verify?t=abc123.\n",
+       "https://example.com/verify?t=abc123"},
+      {"Chinese", "", "<p>请点击下面的链接激活您的账号：</p><a href=\"https://example.cn/act?k=9a8b7c\">激活账号</a>",
+       "https://example.cn/act?k=9a8b7c"},
+      {"scheme in capitals", "", "<a href=\"HTTPS://example.com/verify?t=8f3a2b\">Verify</a>",
+       "https://example.com/verify?t=8f3a2b"},
       {"button and the same URL written out", "",
-       "<a href=\"https://example.com/v?t=1\">Verify</a><p>Or paste this link: "
-       "<a href=\"https://example.com/v?t=1\">https://example.com/v?t=1</a></p>",
-       "https://example.com/v?t=1"},
+       "<a href=\"https://example.com/v?t=8f3a2b\">Verify</a><p>Or paste this link: "
+       "<a href=\"https://example.com/v?t=8f3a2b\">https://example.com/v?t=8f3a2b</a></p>",
+       "https://example.com/v?t=8f3a2b"},
   });
 }
 
 TEST(VerificationLink, LinksThatAreNeverTheOne) {
   ExpectLinks({
-      {"unsubscribe", "", "<a href=\"https://example.com/unsubscribe?confirm=1\">Confirm unsubscribe</a>", ""},
+      {"unsubscribe", "", "<a href=\"https://example.com/unsubscribe?u=8f3a2b&confirm=1\">Confirm unsubscribe</a>", ""},
       {"mailto", "", "<a href=\"mailto:verify@example.com\">Verify</a>", ""},
       {"javascript", "", "<a href=\"javascript:verify()\">Verify</a>", ""},
       {"data", "", "<a href=\"data:text/html,verify\">Verify</a>", ""},
-      {"social", "", "<a href=\"https://twitter.com/example/confirm\">Confirm</a>", ""},
-      {"app store", "", "<a href=\"https://apps.apple.com/app/verify\">Verify in the app</a>", ""},
-      {"help", "", "<p>Need to verify? </p><a href=\"https://example.com/help/verify\">Help</a>", ""},
+      {"social", "", "<a href=\"https://twitter.com/example/confirm?t=8f3a2b\">Confirm</a>", ""},
+      {"app store", "", "<a href=\"https://apps.apple.com/app/verify/id1234567\">Verify in the app</a>", ""},
+      {"help", "", "<p>Need to verify? </p><a href=\"https://example.com/help/verify?t=8f3a2b\">Help</a>", ""},
       {"front page logo", "", "<a href=\"https://example.com/\"><img alt=\"Verify\"></a>", ""},
       {"two equal claims", "",
-       "<a href=\"https://example.com/verify?a\">Verify</a> <a href=\"https://example.com/verify?b\">Verify</a>",
+       "<a href=\"https://example.com/verify?a=8f3a2b\">Verify</a> <a href=\"https://example.com/verify?b=8f3a2b\">Verify</a>",
        ""},
       {"newsletter", "", "<p>Our spring sale</p><a href=\"https://shop.example.com/sale\">Shop now</a>", ""},
+      {"menu link without a token", "", "<a href=\"https://shop.example.com/account/login\">Sign in</a>", ""},
   });
 }
 
