@@ -18,6 +18,7 @@ enum CodeWord : int {
   kStrongWord,   // names a one-time code
   kSoftWord,     // names a code, but also a meeting's passcode or a card's PIN
   kConfirmWord,  // "confirmation code": a sign-up's, or a booking's
+  kAccessWord,   // "access code": a sign-in's, a meeting's or a door's
   kWeakWord,     // "code" alone: enough in a mail about signing in
   kTrapWord,     // what a number after it is instead: order, phone, price
   kBookingWord,  // makes a code word after it a booking's, not a sign-in's
@@ -33,7 +34,7 @@ std::vector<Phrase> CodeWords() {
   add(kStrongWord,
       {u"verification code", u"verify code", u"verification pin", u"security code", u"login code", u"log-in code", u"log in code",
        u"sign-in code", u"sign in code", u"signin code", u"sign-up code", u"signup code",
-       u"authentication code", u"access code", u"one-time code", u"one time code",
+       u"authentication code", u"one-time code", u"one time code",
        u"onetime code", u"one-time password", u"one time password", u"one-time passcode",
        u"one time passcode", u"one-time pin", u"otp", u"2fa code", u"two-factor code",
        u"2-step verification code", u"single-use code", u"temporary code", u"magic code",
@@ -41,16 +42,16 @@ std::vector<Phrase> CodeWords() {
        u"validation code", u"email code", u"e-mail code", u"device code",
        // German
        u"bestätigungscode", u"verifizierungscode", u"sicherheitscode", u"einmalcode",
-       u"anmeldecode", u"zugangscode", u"aktivierungscode", u"einmalpasswort", u"prüfcode",
+       u"anmeldecode", u"aktivierungscode", u"einmalpasswort", u"prüfcode",
        u"bestätigungs-code", u"verifizierungs-code",
        // French
        u"code de vérification", u"code de verification",
-       u"code de sécurité", u"code à usage unique", u"code d'accès", u"code d’accès",
+       u"code de sécurité", u"code à usage unique",
        u"code de connexion", u"code d'activation", u"code de validation", u"code temporaire",
        u"mot de passe à usage unique",
        // Spanish, Portuguese, Italian
        u"código de verificación", u"codigo de verificacion",
-       u"código de seguridad", u"código de acceso", u"código de un solo uso",
+       u"código de seguridad", u"código de un solo uso",
        u"código de activación", u"código de inicio de sesión", u"código temporal",
        u"código de verificação", u"codice di verifica",
        // Japanese
@@ -58,7 +59,7 @@ std::vector<Phrase> CodeWords() {
        u"セキュリティコード", u"検証コード", u"認証番号", u"ログインコード",
        // Russian
        u"код подтверждения", u"проверочный код", u"код проверки", u"одноразовый код",
-       u"одноразовый пароль", u"код безопасности", u"код доступа", u"код для входа",
+       u"одноразовый пароль", u"код безопасности", u"код для входа",
        u"код активации", u"код верификации",
        // Chinese
        u"验证码", u"校验码", u"动态码", u"安全码", u"登录码", u"动态密码",
@@ -67,6 +68,8 @@ std::vector<Phrase> CodeWords() {
   add(kConfirmWord, {u"confirmation code", u"confirm code", u"code de confirmation",
                      u"código de confirmación", u"código de confirmação", u"codice di conferma",
                      u"確認コード", u"确认码", u"确认代码"});
+  add(kAccessWord, {u"access code", u"zugangscode", u"code d'accès", u"code d’accès",
+                    u"código de acceso", u"код доступа"});
   add(kSoftWord, {u"passcode", u"pass code", u"pin", u"pin code", u"security pin",
                   u"パスコード", u"暗证码"});
   add(kWeakWord, {u"code", u"código", u"codigo", u"codice", u"コード", u"код", u"kod"});
@@ -82,7 +85,8 @@ std::vector<Phrase> CodeWords() {
        u"booking code", u"reservation code", u"pickup code", u"pick-up code", u"redeem code",
        u"redemption code", u"confirmation number", u"reference code", u"ref code",
        u"ticket code", u"case code", u"customer code", u"member code", u"delivery code",
-       u"order code", u"store code", u"access code for the event", u"activation key", u"license key",
+       u"order code", u"store code", u"gate code", u"door code", u"parking code",
+       u"parking", u"wifi", u"wi-fi", u"停车", u"activation key", u"license key",
        u"product key", u"auth code", u"authorization code", u"authorisation code",
        u"approval code", u"code postal", u"código postal", u"codigo postal", u"code promo",
        u"code de réduction", u"código promocional", u"código de descuento", u"gutscheincode",
@@ -479,7 +483,7 @@ TextWords SortWords(std::u16string_view text, const std::vector<PhraseHit>& hits
       case kMeetingWord:
         break;
       default:
-        if (hit.kind == kSoftWord && kind.meeting) break;
+        if ((hit.kind == kSoftWord || hit.kind == kAccessWord) && kind.meeting) break;
         if (hit.kind == kConfirmWord && kind.booking) break;
         // "Your booking confirmation code": a booking's code.
         if (lastBooking != std::u16string_view::npos && hit.begin >= lastBooking &&
@@ -508,13 +512,14 @@ int ScoreCandidate(std::u16string_view text, const TextWords& words,
   };
   // Whether the code word may claim the candidate; `gap` lies between them.
   auto accepts = [&](const PhraseHit& word, const Gap& gap) {
-    const bool weak = word.kind == kWeakWord || word.kind == kSoftWord;
+    const bool weak =
+        word.kind == kWeakWord || word.kind == kSoftWord || word.kind == kAccessWord;
     // Letters and digits mixed: "code" alone could be a promotion's.
     if (candidate.mixed && word.kind == kWeakWord) return false;
     if (!weak || signInMail) return true;
     // "Your code is 482913" in a mail that says nothing more; a PIN alone
     // is as often a card's.
-    return word.kind == kWeakWord && gap.marks <= 3 && gap.breaks == 0 && !candidate.mixed && !trapBeforeWord(word);
+    return word.kind != kSoftWord && gap.marks <= 3 && gap.breaks == 0 && !candidate.mixed && !trapBeforeWord(word);
   };
   auto bonus = [&](const PhraseHit& word) { return word.kind == kWeakWord ? 0 : 15; };
   // A trap word closer to the candidate than the code word, and close to it,

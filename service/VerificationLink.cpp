@@ -194,6 +194,13 @@ std::u16string_view ContextBefore(std::u16string_view text, size_t after, size_t
   return text.substr(start, begin - start);
 }
 
+// The last characters of a text on its last line, a few at most.
+std::u16string_view LineEnd(std::u16string_view text, size_t most) {
+  size_t start = text.size();
+  while (start > 0 && text.size() - start < most && text[start - 1] != u'\n') --start;
+  return text.substr(start);
+}
+
 // The words after a link up to the end of its line, a few at most.
 std::u16string_view ContextAfter(std::u16string_view text, size_t end) {
   size_t stop = end;
@@ -282,7 +289,11 @@ std::u16string ChooseLink(const VisibleMail& mail, bool alertMail) {
     // "<a>Click here</a> to verify".
     const Words following = WordsIn(ContextAfter(lowered, link.end), phrases);
     const bool followingAction = following.confirm || (following.access && !alertMail);
-    if (followingAction && (!link.fromAnchor || own.clickHere)) {
+    // A written URL inside its sentence: "Verify your email (<URL>)".
+    const Words sameLine = WordsIn(LineEnd(before, 40), phrases);
+    const bool sameLineAction = sameLine.confirm || (sameLine.access && !alertMail);
+    if ((followingAction && (!link.fromAnchor || own.clickHere)) ||
+        (sameLineAction && !link.fromAnchor)) {
       score += 3;
     } else if ((context.confirm || (context.access && !alertMail)) &&
                (context.pointer || own.clickHere || ContextEndsWithColon(before))) {
