@@ -86,7 +86,8 @@ std::vector<Phrase> CodeWords() {
        u"redemption code", u"confirmation number", u"reference code", u"ref code",
        u"ticket code", u"case code", u"customer code", u"member code", u"delivery code",
        u"order code", u"store code", u"gate code", u"door code", u"parking code",
-       u"parking", u"wifi", u"wi-fi", u"停车", u"activation key", u"license key",
+       u"parking", u"wifi", u"wi-fi", u"停车", u"checkout", u"shipping", u"shop", u"free",
+       u"cart", u"包邮", u"下单", u"activation key", u"license key",
        u"product key", u"auth code", u"authorization code", u"authorisation code",
        u"approval code", u"code postal", u"código postal", u"codigo postal", u"code promo",
        u"code de réduction", u"código promocional", u"código de descuento", u"gutscheincode",
@@ -322,6 +323,12 @@ bool TouchesSomethingElse(std::u16string_view text, std::u16string_view lowered,
   return false;
 }
 
+// 1900 to 2099, written alone: more often a year than a code.
+bool LooksLikeYear(std::u16string_view value) {
+  return value.size() == 4 && ((value[0] == u'1' && value[1] == u'9') ||
+                               (value[0] == u'2' && value[1] == u'0'));
+}
+
 // Whether a sentence ends between two places: "2024. You will need a code".
 bool SentenceEnds(std::u16string_view text, size_t begin, size_t end) {
   static constexpr std::u16string_view kEnds = u".!?;\u3002\uFF01\uFF1F\uFF1B";
@@ -510,6 +517,13 @@ int ScoreCandidate(std::u16string_view text, const TextWords& words,
     return trap.end <= word.begin && word.begin - trap.end <= 20 &&
            SameLine(text, trap.end, word.begin);
   };
+  // A trap word shortly after the candidate on its line: "at checkout".
+  auto trapAfterOnLine = [&](size_t from) {
+    auto next = std::lower_bound(words.traps.begin(), words.traps.end(), from,
+                                 [](const PhraseHit& hit, size_t at) { return hit.begin < at; });
+    return next != words.traps.end() && next->begin - from <= 40 &&
+           SameLine(text, from, next->begin);
+  };
   // Whether the code word may claim the candidate; `gap` lies between them.
   auto accepts = [&](const PhraseHit& word, const Gap& gap) {
     const bool weak =
@@ -519,7 +533,8 @@ int ScoreCandidate(std::u16string_view text, const TextWords& words,
     if (!weak || signInMail) return true;
     // "Your code is 482913" in a mail that says nothing more; a PIN alone
     // is as often a card's.
-    return word.kind != kSoftWord && gap.marks <= 3 && gap.breaks == 0 && !candidate.mixed && !trapBeforeWord(word);
+    return word.kind != kSoftWord && !LooksLikeYear(candidate.value) &&
+           !trapAfterOnLine(candidate.end) && gap.marks <= 3 && gap.breaks == 0 && !candidate.mixed && !trapBeforeWord(word);
   };
   auto bonus = [&](const PhraseHit& word) { return word.kind == kWeakWord ? 0 : 15; };
   // A trap word closer to the candidate than the code word, and close to it,

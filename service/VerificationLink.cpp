@@ -41,6 +41,7 @@ std::vector<Phrase> LinkTextWords() {
       {u"reset", u"reset password", u"sign in", u"sign-in", u"signin", u"log in", u"log-in",
        u"login", u"set password", u"set your password", u"set up your password",
        u"create password", u"create your password", u"choose a password", u"new password",
+       u"sign up", u"signing up", u"sign-up", u"signup", u"register", u"registration",
        u"重置", u"登录", u"登陆", u"设置密码", u"找回密码", u"重設", u"登入", u"zurücksetzen",
        u"zurückzusetzen", u"neues passwort", u"passwort festlegen", u"passwort ändern",
        u"anmelden", u"einloggen", u"réinitialiser", u"se connecter", u"connexion",
@@ -289,12 +290,19 @@ std::u16string ChooseLink(const VisibleMail& mail, bool alertMail) {
     // "<a>Click here</a> to verify".
     const Words following = WordsIn(ContextAfter(lowered, link.end), phrases);
     const bool followingAction = following.confirm || (following.access && !alertMail);
-    // A written URL inside its sentence: "Verify your email (<URL>)".
-    const Words sameLine = WordsIn(LineEnd(before, 40), phrases);
+    // A written URL inside its sentence, "Verify your email (<URL>)", or
+    // under a line that ends in a colon, "To confirm, visit:".
+    std::u16string_view lead = before;
+    while (!lead.empty() && lead.back() == u' ') lead.remove_suffix(1);
+    if (!lead.empty() && lead.back() == u'\n') {
+      while (!lead.empty() && (lead.back() == u'\n' || lead.back() == u' ')) lead.remove_suffix(1);
+      if (lead.empty() || lead.back() != u':') lead = {};
+    }
+    const Words sameLine = WordsIn(LineEnd(lead, 60), phrases);
     const bool sameLineAction = sameLine.confirm || (sameLine.access && !alertMail);
     if ((followingAction && (!link.fromAnchor || own.clickHere)) ||
         (sameLineAction && !link.fromAnchor)) {
-      score += 3;
+      score += 4;
     } else if ((context.confirm || (context.access && !alertMail)) &&
                (context.pointer || own.clickHere || ContextEndsWithColon(before))) {
       score += 2;
