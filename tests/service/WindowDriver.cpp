@@ -1,6 +1,10 @@
 #include "tests/service/WindowDriver.h"
 
+#include <algorithm>
+
 #include <QApplication>
+#include <QDir>
+#include <QPainter>
 #include <QElapsedTimer>
 #include <QTest>
 #include <QThread>
@@ -143,6 +147,23 @@ void WindowTest::CloseMessages() {
   if (!window_) return;
   for (auto* box : window_->findChildren<QMessageBox*>()) box->close();
   QCoreApplication::processEvents();
+}
+
+void WindowTest::Screenshot(const char* file, QWidget* popup) {
+  QDir().mkpath(MAILVANE_SCREENSHOT_DIR);
+  QPixmap shot = window_->grab();
+  if (popup) {
+    const QPoint at = window_->mapFromGlobal(popup->mapToGlobal(QPoint(0, 0)));
+    QPixmap canvas(QSize(std::max(shot.width(), at.x() + popup->width()),
+                         std::max(shot.height(), at.y() + popup->height())));
+    canvas.fill(Qt::white);
+    QPainter painter(&canvas);
+    painter.drawPixmap(0, 0, shot);
+    painter.drawPixmap(at, popup->grab());
+    painter.end();
+    shot = canvas;
+  }
+  EXPECT_TRUE(shot.save(QString(MAILVANE_SCREENSHOT_DIR "/") + file, "PNG"));
 }
 
 void WindowTest::Refresh(int rows) {

@@ -61,6 +61,10 @@ class WindowTest : public testing::Test {
   std::vector<std::pair<QString, QString>> Messages() const;
   void CloseMessages();
 
+  // Saves the window, with popup drawn over it where it stands, as file in
+  // the screenshot folder (looked at, and the good ones kept in docs/).
+  void Screenshot(const char* file, QWidget* popup = nullptr);
+
   // Refresh with the button and wait for the list to hold rows rows.
   void Refresh(int rows);
   // Open the mail of row and wait until it is shown and its captcha came.

@@ -60,6 +60,11 @@ TEST_F(MailboxesTest, AnOldMailboxComesBackWithItsCookiesAcrossARestart) {
   ASSERT_TRUE(entries[1]->text().startsWith(firstName + "@" + firstDomain));
   EXPECT_TRUE(entries[1]->text().contains(U("最后使用")));
 
+  window_->mailboxMenu().menu()->popup(
+      window_->mapToGlobal(window_->mailboxMenu().geometry().bottomLeft()));
+  Screenshot("history.png", window_->mailboxMenu().menu());
+  window_->mailboxMenu().menu()->hide();
+  entries = HistoryEntries();  // opening the menu built its entries anew
   const std::size_t refreshes = RequestsOf("refresh").size();
   entries[1]->trigger();  // the second click: back to the first mailbox
   EXPECT_EQ(Text("编辑框1"), firstName);
@@ -206,6 +211,7 @@ TEST_P(FailureShownTest, IsToldWithoutABoxKeepsTheRowsAndClearsOnSuccess) {
   EXPECT_EQ(Text("标签11"), end);
   EXPECT_TRUE(Messages().empty());
   EXPECT_EQ(QApplication::focusWidget(), focused);
+  if (GetParam().stopService) Screenshot("failure.png");
   if (GetParam().stopService) return;
 
   service_->SetFailure("refresh", Failure::None);

@@ -171,6 +171,8 @@ TEST_F(NewMailTest, UnreadRowsAreBoldUntilOpenedAndShowTheirSubject) {
   ASSERT_TRUE(Bold(0) && Bold(1) && Bold(2));
   EXPECT_EQ(Tooltip(0).contains(QStringLiteral("[Northwind] Your code")), true) << Tooltip(0).toStdString();
   EXPECT_TRUE(Tooltip(2).contains(U("欢迎使用临时邮箱")));
+  SelectRow(0);
+  Screenshot("unread-rows.png");
   OpenMail(1);
   EXPECT_FALSE(Bold(1)) << "normal at once";
   EXPECT_TRUE(Bold(0));
@@ -208,6 +210,7 @@ TEST_F(NewMailTest, TheReaderOffersTheCodeAndTheLink) {
   ReaderCodeBar& bar = window_->codeBar();
   ASSERT_TRUE(WaitUntil([&] { return bar.copyButton()->isVisible(); }));
   EXPECT_EQ(bar.code(), CodeIn(mail));
+  Screenshot("reader-code.png");
   QGuiApplication::clipboard()->clear();
   QTest::mouseClick(bar.copyButton(), Qt::LeftButton);
   EXPECT_EQ(QGuiApplication::clipboard()->text(), CodeIn(mail));
