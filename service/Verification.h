@@ -3,8 +3,9 @@
 // the one link the user must follow, for the notification and its "copy code"
 // button. Texts in and out are local text (code page 936); any bytes are
 // taken, invalid ones included, and every step runs in time linear in the
-// size of the mail. When unsure the finders return nothing: a wrong code on
-// the clipboard costs the user more than no code.
+// size of the mail; only the first 512K characters of visible text are read.
+// When unsure the finders return nothing: a wrong code on the clipboard
+// costs the user more than no code.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -21,9 +22,10 @@ namespace mailvane {
 std::string FindVerificationCode(const std::string& subject, const std::string& content);
 
 // The http(s) link the mail asks the user to follow to verify, confirm,
-// activate, sign in or reset, with HTML entities decoded. Never an
-// unsubscribe, help, privacy, social-media or app-store link. Empty when no
-// link is clearly that one.
+// activate, sign in or reset, with HTML entities decoded and the scheme in
+// small letters. Never an unsubscribe, help, privacy, social-media or
+// app-store link, nor one without a token of its own (a site's menu link).
+// Empty when no link is clearly that one.
 std::string FindVerificationLink(const std::string& subject, const std::string& content);
 
 // The steps the two finders share, open to the tests.
