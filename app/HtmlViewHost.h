@@ -26,7 +26,8 @@ class HtmlViewHost {
   HtmlViewPane* pane() const { return pane_.get(); }
   QWidget* placeholder() const { return placeholder_; }
 
-  // Beside the executable first, then the build tree.
+  // Beside the executable, then the installed layout relative to the
+  // program, then the build tree.
   static QString ModulePath();
 
  private:
