@@ -1,10 +1,11 @@
 #include "service/ServiceSettings.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 #include "app/ProfileFile.h"
+#include "store/AtomicFile.h"
 #include "text/CodePage.h"
 
 namespace mailvane {
@@ -116,13 +117,6 @@ std::string_view ProxyAuthority(std::string_view rest) {
 void Warn(const char* key) {
   std::fprintf(stderr, "mailvane: config.ini: the value of %s is not in a form the program knows; "
                        "it is not used\n", key);
-}
-
-std::string ReadFileBytes(const std::string& path, bool* exists) {
-  std::ifstream in(path, std::ios::binary);
-  *exists = static_cast<bool>(in);
-  if (!in) return {};
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 // A section name as the profile reader compares them: blanks around it
@@ -258,9 +252,16 @@ ServiceEndpoints ApplyServiceSettings(ServiceEndpoints builtIn, const std::strin
 }
 
 bool HoldsSavedMailbox(const std::string& configPath) {
-  bool exists = false;
-  const std::string content = ReadFileBytes(configPath, &exists);
-  if (!exists) return false;
+  std::string content;
+  const FileState state = ReadWholeFile(configPath, &content);
+  if (state == FileState::kMissing) return false;
+  // Something that cannot be read (a directory, a file without read
+  // permission) is there all the same: it counts, and is never replaced by
+  // a fetched mailbox.
+  if (state == FileState::kUnreadable) {
+    struct stat there {};
+    return stat(configPath.c_str(), &there) == 0;
+  }
   return HoldsSection(content, FoldedName(Utf8ToLocal("保存数据"))) ||
          !HoldsSection(content, FoldedName(ServiceSettingsSection()));
 }

@@ -91,8 +91,12 @@ TEST_P(DamagedFileTest, WindowStartsWorksAndClosingWritesTheMailboxWhole) {
   EXPECT_EQ(ReadProfileString(SettingsPath(), kSection, "cookies"), "mv_sid=s2");
   // The rest of the file is kept, not cut.
   EXPECT_GE(FileBytes(SettingsPath()).size(), static_cast<qsizetype>(content.size()) - 64);
-  EXPECT_EQ(QDir(QString::fromStdString(Directory())).entryList(QDir::Files),
-            QStringList{"config.ini"});
+  // No temporary file is left: config.ini and the program's own state only.
+  QStringList files = QDir(QString::fromStdString(Directory())).entryList(QDir::Files);
+  files.removeAll("mailboxes.txt");
+  files.removeAll("seen-mails.txt");
+  files.removeAll("options.txt");
+  EXPECT_EQ(files, QStringList{"config.ini"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, DamagedFileTest, ::testing::ValuesIn(kDamagedFiles),

@@ -223,6 +223,15 @@ TEST(ServiceSettingsFile, SavedMailboxUnlessOnlyTheServiceSectionIsThere) {
     if (c.content) WriteConfig(config, c.content);
     EXPECT_EQ(HoldsSavedMailbox(config), c.saved) << (c.content ? c.content : "(no file)");
   }
+  // Something there that cannot be read counts as a saved mailbox (it is
+  // never replaced by a fetched one); a path below a regular file is nothing.
+  const std::string config = dir.File("config.ini");
+  std::filesystem::remove(config);
+  std::filesystem::create_directory(config);
+  EXPECT_TRUE(HoldsSavedMailbox(config));
+  std::filesystem::remove(config);
+  WriteConfig(config, "x");
+  EXPECT_FALSE(HoldsSavedMailbox(config + "/config.ini"));
 }
 
 // ---- Every request through the proxy, against the stand-in ----
