@@ -1,6 +1,7 @@
 #include "app/MailListModel.h"
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QFont>
 #include <QPalette>
 #include <QGuiApplication>
@@ -13,17 +14,17 @@ namespace mailvane {
 namespace {
 
 struct ColumnInfo {
-  const char* title;  // UTF-8
+  const char* title;  // UTF-8, the source text of its translation
   int width;
   Qt::Alignment alignment;
 };
 
 constexpr ColumnInfo kColumnInfo[MailListModel::kColumns] = {
-    {"序号", 40, Qt::AlignLeft | Qt::AlignVCenter},
-    {"接受的邮箱", 120, Qt::AlignCenter},
-    {"邮件接收的时间", 150, Qt::AlignLeft | Qt::AlignVCenter},
-    {"发送的邮箱地址", 150, Qt::AlignLeft | Qt::AlignVCenter},
-    {"MID", 88, Qt::AlignLeft | Qt::AlignVCenter},
+    {QT_TRANSLATE_NOOP("Mailvane", "序号"), 40, Qt::AlignLeft | Qt::AlignVCenter},
+    {QT_TRANSLATE_NOOP("Mailvane", "接受的邮箱"), 120, Qt::AlignCenter},
+    {QT_TRANSLATE_NOOP("Mailvane", "邮件接收的时间"), 150, Qt::AlignLeft | Qt::AlignVCenter},
+    {QT_TRANSLATE_NOOP("Mailvane", "发送的邮箱地址"), 150, Qt::AlignLeft | Qt::AlignVCenter},
+    {QT_TRANSLATE_NOOP("Mailvane", "MID"), 88, Qt::AlignLeft | Qt::AlignVCenter},
 };
 
 bool ValidColumn(int column) { return column >= 0 && column < MailListModel::kColumns; }
@@ -64,7 +65,8 @@ QVariant MailListModel::data(const QModelIndex& index, int role) const {
 
 QVariant MailListModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || !ValidColumn(section)) return {};
-  if (role == Qt::DisplayRole) return QString::fromUtf8(kColumnInfo[section].title);
+  if (role == Qt::DisplayRole)
+    return QCoreApplication::translate("Mailvane", kColumnInfo[section].title);
   if (role == Qt::TextAlignmentRole) return QVariant::fromValue(kColumnInfo[section].alignment);
   return {};
 }

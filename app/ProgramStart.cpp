@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "app/MainWindow.h"
+#include "app/Translation.h"
 
 namespace mailvane {
 
@@ -11,6 +12,7 @@ ProgramStart::ProgramStart(char* programName) : argv_{programName, nullptr} {
   // The web engine needs shared GL contexts set up before the application.
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   application_ = std::make_unique<QApplication>(argc_, argv_);
+  InstallTranslation(*application_);
   QCoreApplication::setApplicationName(QStringLiteral("mailvane"));
   QCoreApplication::setApplicationVersion(QStringLiteral(MAILVANE_VERSION));
   // The HTTP library is set up by the first request, on its worker: its

@@ -1,5 +1,7 @@
 // Tool: shows the main window offscreen with a sample mailbox and saves a
 // grab of it as PNG. Usage: mailvane-screenshot [output.png]
+// Its language follows the locale, as the program's does: run it with
+// LC_ALL=C for the Chinese window, LC_ALL=en_US.UTF-8 for the English one.
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -7,6 +9,7 @@
 
 #include "app/MainWindow.h"
 #include "app/ProfileFile.h"
+#include "app/Translation.h"
 #include "app/WindowBackend.h"
 #include "text/CodePage.h"
 #include "web/WebAccess.h"
@@ -26,6 +29,7 @@ void WriteSampleSettings(const std::string& directory) {
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
+  mailvane::InstallTranslation(application);
   const QString output = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshot.png");
   mailvane::InitWebAccess();
   QTemporaryDir data;

@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QGroupBox>
 #include <QItemSelectionModel>
@@ -13,6 +14,7 @@
 #include <QPixmap>
 #include <QWidget>
 #include <optional>
+#include <utility>
 
 #include "app/HtmlViewHost.h"
 #include "app/MailListModel.h"
@@ -27,6 +29,35 @@ QString FromLocal(const std::string& text) { return QString::fromUtf8(LocalToUtf
 std::string ToLocal(const QString& text) {
   const QByteArray utf8 = text.toUtf8();
   return Utf8ToLocal(std::string_view(utf8.constData(), utf8.size()));
+}
+
+// The service writes a few fixed words of its own as local text: the time
+// labels' prefixes and the texts of two message boxes. They are translated
+// here, at the window's edge, so that service/ stays free of Qt; any other
+// text (a reply's answer, mail data) is shown as it stands.
+QString TranslatedTimeCaption(std::string_view control, const QString& value) {
+  const char* prefix = control == "标签10"   ? QT_TRANSLATE_NOOP("Mailvane", "开始时间：")
+                       : control == "标签11" ? QT_TRANSLATE_NOOP("Mailvane", "结束时间：")
+                                             : nullptr;
+  const QString source = prefix ? QString::fromUtf8(prefix) : QString();
+  if (!prefix || !value.startsWith(source)) return value;
+  return QCoreApplication::translate("Mailvane", prefix) + value.mid(source.size());
+}
+
+// Only the exact fixed pairs (text, title) the service shows; its notice
+// title alone is fixed too, whatever answer it carries.
+std::pair<QString, QString> TranslatedMessage(const QString& text, const QString& title) {
+  static const char* const kFixed[][2] = {
+      {QT_TRANSLATE_NOOP("Mailvane", "请输入验证码！"), QT_TRANSLATE_NOOP("Mailvane", "提示信息")},
+      {QT_TRANSLATE_NOOP("Mailvane", "错误提示"), QT_TRANSLATE_NOOP("Mailvane", "邮件删除失败！")},
+  };
+  for (const auto& fixed : kFixed)
+    if (text == QString::fromUtf8(fixed[0]) && title == QString::fromUtf8(fixed[1]))
+      return {QCoreApplication::translate("Mailvane", fixed[0]),
+              QCoreApplication::translate("Mailvane", fixed[1])};
+  if (title == QString::fromUtf8(kFixed[0][1]))
+    return {text, QCoreApplication::translate("Mailvane", kFixed[0][1])};
+  return {text, title};
 }
 
 }  // namespace
@@ -149,7 +180,8 @@ void WindowBackend::WriteText(std::string_view control, const std::string& text)
     else if (auto* combo = qobject_cast<QComboBox*>(widget)) combo->setEditText(value);
     else if (auto* edit = qobject_cast<QPlainTextEdit*>(widget)) edit->setPlainText(value);
     else if (auto* group = qobject_cast<QGroupBox*>(widget)) group->setTitle(value);
-    else if (auto* label = qobject_cast<QLabel*>(widget)) label->setText(value);
+    else if (auto* label = qobject_cast<QLabel*>(widget))
+      label->setText(TranslatedTimeCaption(name, value));
   });
 }
 
@@ -253,8 +285,8 @@ void WindowBackend::DeleteRow(std::string_view list, int row) {
 
 void WindowBackend::ShowMessage(const std::string& text, const std::string& title) {
   Write([this, text, title] {
-    auto* box = new QMessageBox(QMessageBox::NoIcon, FromLocal(title), FromLocal(text),
-                                QMessageBox::Ok, window_);
+    const auto [shownText, shownTitle] = TranslatedMessage(FromLocal(text), FromLocal(title));
+    auto* box = new QMessageBox(QMessageBox::NoIcon, shownTitle, shownText, QMessageBox::Ok, window_);
     box->setTextFormat(Qt::PlainText);  // an answer's markup is shown, never rendered
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);

@@ -28,6 +28,17 @@ target_link_libraries(mailvane_window PUBLIC Qt6::Widgets Qt6::DBus mailvane_ser
   mailvane_store mailvane_web mailvane_text Threads::Threads)
 target_compile_definitions(mailvane_window PRIVATE MAILVANE_VERSION="${PROJECT_VERSION}")
 
+# The window's texts are Chinese source texts; translations/mailvane_en.ts
+# holds their English. lrelease builds the .qm into the library's resources
+# (":/i18n/mailvane_en.qm"); the target mailvane_window_lupdate brings the .ts
+# up to date with the sources.
+find_package(Qt6 6.4 REQUIRED COMPONENTS LinguistTools)
+target_sources(mailvane_window PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/Translation.cpp)
+qt_add_translations(mailvane_window
+  TS_FILES ${PROJECT_SOURCE_DIR}/translations/mailvane_en.ts
+  RESOURCE_PREFIX /i18n
+  LUPDATE_OPTIONS -locations none -no-obsolete)
+
 # The module's folder as seen from the program's, so that an installed tree
 # can be moved as a whole: "../lib/mailvane" or the like.
 file(RELATIVE_PATH htmlview_relative_dir ${CMAKE_INSTALL_FULL_BINDIR}
