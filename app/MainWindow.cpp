@@ -133,6 +133,10 @@ MainWindow::MainWindow(ServiceEndpoints endpoints, std::string dataDirectory)
                            history_->Remove(entry.name, entry.domain);
                          }},
       options_.get());
+  // The reader panel lies over the whole form: when shown it covers these
+  // too, as it covers the form's own controls.
+  strip_->stackUnder(form_.分组框1);
+  mailboxMenu_->stackUnder(form_.分组框1);
   copyCodeAction_ = form_.菜单->addAction(QCoreApplication::translate("Mailvane", "复制验证码"));
   copyCodeAction_->setObjectName(QStringLiteral("复制验证码"));
   notifications_ = new DesktopNotifications(this);

@@ -101,6 +101,13 @@ TEST_F(MailboxesTest, TheMenuButtonCoversNothingOfTheForm) {
     EXPECT_FALSE(strip->geometry().intersects(control->geometry())) << control->objectName().toStdString();
   }
   EXPECT_TRUE(QRect(0, 0, 579, 360).contains(strip->geometry()));
+  // The reader panel, when shown, covers them as it covers the form.
+  auto* panel = Find<QGroupBox>("分组框1");
+  panel->show();
+  for (const QPoint& point : {button->geometry().center(), QPoint(100, 350), QPoint(300, 350)}) {
+    QWidget* top = window_->childAt(point);
+    EXPECT_TRUE(top == panel || panel->isAncestorOf(top)) << point.x() << "," << point.y();
+  }
 }
 
 TEST_F(MailboxesTest, TheTimeLeftCountsDownToExpiry) {
