@@ -1,5 +1,7 @@
 #include "app/WindowBackend.h"
 
+#include <algorithm>
+
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,6 +21,7 @@
 #include "app/HtmlViewHost.h"
 #include "app/MailListModel.h"
 #include "text/CodePage.h"
+#include "text/MarkerSearch.h"
 
 namespace mailvane {
 
@@ -58,6 +61,61 @@ std::pair<QString, QString> TranslatedMessage(const QString& text, const QString
   if (title == QString::fromUtf8(kFixed[0][1]))
     return {text, QCoreApplication::translate("Mailvane", kFixed[0][1])};
   return {text, title};
+}
+
+// Qt lays out an unbroken line in time that grows faster than its length
+// (a 1 MB cookie text froze the window for half a minute), and a label
+// needs no megabyte: such texts are cut where they are shown. The whole
+// text stays with the control and is what ReadText gives while the control
+// still shows the cut one.
+constexpr qsizetype kLongestCaption = 1024;       // labels and group titles
+constexpr qsizetype kLongestUnbrokenText = 4096;  // a text box's text without a blank
+constexpr const char* kWholeTextProperty = "mailvaneWholeText";
+constexpr const char* kShownTextProperty = "mailvaneShownText";
+
+bool IsCut(const QWidget* widget, const QString& value) {
+  if (qobject_cast<const QLabel*>(widget) || qobject_cast<const QGroupBox*>(widget))
+    return value.size() > kLongestCaption;
+  if (value.size() <= kLongestUnbrokenText) return false;
+  if (qobject_cast<const QLineEdit*>(widget)) return true;
+  return qobject_cast<const QPlainTextEdit*>(widget) &&
+         std::none_of(value.cbegin(), value.cend(), [](QChar c) { return c.isSpace(); });
+}
+
+// The text to show for text; the whole text is kept when it is cut.
+QString ShownText(QWidget* widget, const std::string& text) {
+  QString value = FromLocal(text);
+  if (!IsCut(widget, value)) {
+    widget->setProperty(kWholeTextProperty, QVariant());
+    widget->setProperty(kShownTextProperty, QVariant());
+    return value;
+  }
+  const bool caption = qobject_cast<QLabel*>(widget) || qobject_cast<QGroupBox*>(widget);
+  value.truncate(caption ? kLongestCaption : kLongestUnbrokenText);
+  value.append(QChar(0x2026));  // …
+  widget->setProperty(kWholeTextProperty, QByteArray::fromStdString(text));
+  widget->setProperty(kShownTextProperty, value);
+  return value;
+}
+
+// Local text cut to at most limit characters, "…" after a cut.
+void CutLocalText(std::string& text, qsizetype limit) {
+  if (text.size() <= static_cast<size_t>(limit)) return;
+  size_t end = 0;
+  for (qsizetype characters = 0; characters < limit && end < text.size(); ++characters)
+    end += CharLength(static_cast<unsigned char>(text[end]));
+  if (end >= text.size()) return;
+  text.resize(end);
+  text += Utf8ToLocal("\u2026");
+}
+
+// shown, the control's text now, as local text: the kept whole text while
+// the control still shows what WriteText cut.
+std::string WholeText(const QWidget* widget, const QString& shown) {
+  const QVariant whole = widget->property(kWholeTextProperty);
+  if (whole.isValid() && widget->property(kShownTextProperty).toString() == shown)
+    return whole.toByteArray().toStdString();
+  return ToLocal(shown);
 }
 
 }  // namespace
@@ -162,11 +220,11 @@ void WindowBackend::Write(std::function<void()> write) {
 std::string WindowBackend::ReadText(std::string_view control) {
   return Read<std::string>({}, [this, name = std::string(control)]() -> std::string {
     QWidget* widget = Control(name);
-    if (auto* edit = qobject_cast<QLineEdit*>(widget)) return ToLocal(edit->text());
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) return WholeText(edit, edit->text());
     if (auto* combo = qobject_cast<QComboBox*>(widget)) return ToLocal(combo->currentText());
-    if (auto* edit = qobject_cast<QPlainTextEdit*>(widget)) return ToLocal(edit->toPlainText());
-    if (auto* group = qobject_cast<QGroupBox*>(widget)) return ToLocal(group->title());
-    if (auto* label = qobject_cast<QLabel*>(widget)) return ToLocal(label->text());
+    if (auto* edit = qobject_cast<QPlainTextEdit*>(widget)) return WholeText(edit, edit->toPlainText());
+    if (auto* group = qobject_cast<QGroupBox*>(widget)) return WholeText(group, group->title());
+    if (auto* label = qobject_cast<QLabel*>(widget)) return WholeText(label, label->text());
     return {};
   });
 }
@@ -174,7 +232,8 @@ std::string WindowBackend::ReadText(std::string_view control) {
 void WindowBackend::WriteText(std::string_view control, const std::string& text) {
   Write([this, name = std::string(control), text] {
     QWidget* widget = Control(name);
-    const QString value = FromLocal(text);
+    if (!widget) return;
+    const QString value = ShownText(widget, text);
     if (auto* edit = qobject_cast<QLineEdit*>(widget)) edit->setText(value);
     // Only the text: the selected item stays as it was.
     else if (auto* combo = qobject_cast<QComboBox*>(widget)) combo->setEditText(value);
@@ -248,6 +307,11 @@ void WindowBackend::DeleteAllRows(std::string_view list) {
 
 void WindowBackend::ReplaceRows(std::string_view list, std::vector<MailRow> rows,
                                 std::vector<MailFacts> facts) {
+  // A row needs no megabyte either: cut here, off the window's thread. The
+  // MID stays whole, it names the mail; the reader shows a mail's texts whole.
+  for (MailRow& row : rows)
+    for (size_t column = 0; column + 1 < row.size(); ++column) CutLocalText(row[column], kLongestCaption);
+  for (MailFacts& fact : facts) CutLocalText(fact.subject, kLongestCaption);
   auto shared = std::make_shared<std::pair<std::vector<MailRow>, std::vector<MailFacts>>>(
       std::move(rows), std::move(facts));
   Write([this, name = std::string(list), shared] {

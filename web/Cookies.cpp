@@ -1,5 +1,6 @@
 #include "web/Cookies.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -13,6 +14,17 @@ namespace mailvane {
 namespace {
 
 constexpr std::string_view kDeletionMarker = "=deleted";
+
+// Browsers keep no cookie whose name and value pass 4,096 bytes: a longer
+// one is dropped where it would enter the cookie text, so the text box and
+// every later request stay of a sane size.
+constexpr size_t kLongestCookie = 4096;
+
+bool TooLong(std::string_view pair) { return pair.size() > kLongestCookie; }
+
+void DropTooLong(std::vector<std::string_view>& pairs) {
+  pairs.erase(std::remove_if(pairs.begin(), pairs.end(), TooLong), pairs.end());
+}
 
 // A set of texts held elsewhere, open addressing in one array of small
 // slots (part of the hash and the text's place in the set's own list): the
@@ -140,6 +152,7 @@ std::string CookiesFromHeaders(std::string_view headers) {
     const std::string pair = FindText(line, ";") < 0
                                  ? TrimSpaces(ReplaceText(line, "Set-Cookie:", "", true))
                                  : TrimSpaces(TextBetween(line, "Set-Cookie:", ";"));
+    if (TooLong(pair)) continue;
     cookies.append(pair).append("; ");
   }
   if (!cookies.empty()) cookies.resize(cookies.size() - 2);
@@ -153,8 +166,10 @@ std::string MergeCookies(std::string& oldCookies, std::string& newCookies) {
   // The latest response's pairs first, all of them; then every held pair
   // whose name is not taken yet.
   std::vector<std::string_view> merged = SplitText(newCookies, ";");
+  DropTooLong(merged);
   const size_t fresh = merged.size();
-  const std::vector<std::string_view> held = SplitText(oldCookies, ";");
+  std::vector<std::string_view> held = SplitText(oldCookies, ";");
+  DropTooLong(held);
   const bool wholePieces = EndsWithWholeCharacter(merged) && EndsWithWholeCharacter(held);
   ViewSet names(merged.size() + held.size());
   bool freshNamesRepeat = false;

@@ -5,12 +5,14 @@
 
 namespace mailvane {
 
-// The first name=value of every Set-Cookie line of a response header text.
+// The first name=value of every Set-Cookie line of a response header text;
+// a pair longer than 4,096 bytes is dropped, as browsers drop it.
 std::string CookiesFromHeaders(std::string_view headers);
 
 // Merges the cookies of the latest response into the text held so far. Both
 // variables are rewritten: newCookies loses its spaces, oldCookies receives
-// the merged text, which is also returned.
+// the merged text, which is also returned. Pairs longer than 4,096 bytes,
+// held or new, are not kept.
 std::string MergeCookies(std::string& oldCookies, std::string& newCookies);
 
 }  // namespace mailvane

@@ -77,6 +77,31 @@ TEST(MergeCookies, ManyCookies) {
   EXPECT_EQ(merged.find("n0=old"), std::string::npos);
 }
 
+// Browsers keep cookies of up to 4,096 bytes (name, "=" and value).
+TEST(Cookies, LongerThanBrowsersKeepAreDropped) {
+  const std::string kept = "k=" + std::string(4094, 'v');
+  const std::string dropped = "d=" + std::string(4095, 'v');
+  const std::string huge = "h=" + std::string(1 << 20, 'v');
+
+  EXPECT_EQ(CookiesFromHeaders("Set-Cookie: " + kept + "; path=/\r\nSet-Cookie: " + dropped +
+                               "; path=/\r\nSet-Cookie: " + huge + "\r\nSet-Cookie: s=1\r\n"),
+            kept + "; s=1");
+
+  const struct {
+    std::string name, oldCookies, newCookies, expected;
+  } cases[] = {
+      {"held too long", "a=1; " + huge + "; b=2", "c=3", "c=3; a=1; b=2"},
+      {"new too long", "a=1", dropped + "; c=3", "c=3; a=1"},
+      {"a long new one leaves the held one of its name", "d=1", dropped, "d=1"},
+      {"4,096 bytes kept", huge, kept, kept},
+  };
+  for (const auto& c : cases) {
+    std::string oldCookies = c.oldCookies;
+    std::string newCookies = c.newCookies;
+    EXPECT_EQ(MergeCookies(oldCookies, newCookies), c.expected) << c.name;
+  }
+}
+
 TEST(CookiesFromHeaders, Cases) {
   const struct {
     std::string name, headers, expected;

@@ -2,10 +2,12 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <ctime>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <random>
@@ -128,11 +130,16 @@ struct StandInService::State {
     active = name;
     return it->second;
   }
-  std::string Add(Box& box, Mail mail) {
+  // The mail with its MID, recipient, time and reply token given.
+  Mail Stamped(const Box& box, Mail mail) {
     if (mail.mid.empty()) mail.mid = std::to_string(nextMid++);
     if (mail.to.empty()) mail.to = box.name + "@" + box.domain;
     if (mail.sendTime.empty()) mail.sendTime = TimeText(std::chrono::system_clock::now());
     tokenByMid[mail.mid] = RandomText("0123456789abcdef", 12);
+    return mail;
+  }
+  std::string Add(Box& box, Mail mail) {
+    mail = Stamped(box, std::move(mail));
     box.mails.insert(box.mails.begin(), mail);
     return mail.mid;
   }
@@ -294,6 +301,10 @@ void StandInService::State::Operation(const httplib::Request& req, httplib::Resp
     } else {
       const std::string domain = Find(arg, "d");
       Box& box = BoxNamed(RandomText("abcdefghijkmnpqrstuvwxyz23456789", 10), domain);
+      if (failure == Failure::HugeCookies)
+        for (int i = 0; i < 3; ++i)
+          res.set_header("Set-Cookie", "mv_huge" + std::to_string(i) + "=" + std::string(80'000, 'x') +
+                                           "; path=/");
       res.set_header("Set-Cookie", "mv_box=" + box.name + "; path=/");
       answer = R"({"status":1,"info":"ok","data":[)" + JsonString(box.name) + "]}";
     }
@@ -471,14 +482,20 @@ std::vector<std::string> StandInService::AddSampleMails(const std::string& mailb
 void StandInService::AddGeneratedMails(const std::string& mailbox, std::size_t count) {
   std::lock_guard lock(state_->mutex);
   Box& box = state_->BoxNamed(mailbox.empty() ? state_->active : mailbox);
-  box.mails.reserve(box.mails.size() + count);
+  // As many Adds would leave them, the last on top, without moving the list
+  // once per mail.
+  std::vector<Mail> generated;
+  generated.reserve(count + box.mails.size());
   for (std::size_t i = 0; i < count; ++i) {
     Mail m;
     m.from = "newsletter" + std::to_string(i % 37) + "@list.example";
     m.subject = "Issue " + std::to_string(i) + " [weekly] {digest}";
     m.content = "<p>Issue " + std::to_string(i) + "</p>";
-    state_->Add(box, std::move(m));
+    generated.push_back(state_->Stamped(box, std::move(m)));
   }
+  std::reverse(generated.begin(), generated.end());
+  std::move(box.mails.begin(), box.mails.end(), std::back_inserter(generated));
+  box.mails = std::move(generated);
 }
 
 std::string StandInService::DeliverNewMail() {

@@ -51,6 +51,8 @@ enum class Failure {
   ZeroByte,      // a zero byte inside the payload
   InvalidGbk,    // bytes that are no character in code page 936 inside a value
   HugeMail,      // mailinfo: a content of about 5 MB
+  HugeCookies,   // renew: beside its own cookie, three cookies of 80,000 bytes without a
+                 // blank (libcurl takes at most 300 KB of response headers)
   Stall,         // answers when released, stopped, or after StallSeconds
   ServerError,   // the five operations: status 500 with an error page
 };
