@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
+#include <QObject>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <QtGlobal>
@@ -39,7 +40,9 @@ CreateHtmlViewPaneFunction ResolveFactory() {
 
 HtmlViewHost::HtmlViewHost(QWidget* placeholder) : placeholder_(placeholder) {}
 
-HtmlViewHost::~HtmlViewHost() = default;
+HtmlViewHost::~HtmlViewHost() {
+  if (preloader_.joinable()) preloader_.join();
+}
 
 // Beside the executable (a program copied with its module), then the
 // installed layout relative to the program wherever the tree was moved, then
@@ -73,6 +76,19 @@ bool HtmlViewHost::EnsureLoaded() {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(pane_->Widget());
   return true;
+}
+
+void HtmlViewHost::Preload() {
+  if (pane_ || triedLoading_ || preloadContext_) return;
+  preloadContext_ = std::make_unique<QObject>();
+  QObject* context = preloadContext_.get();
+  // The library and the web engine's own libraries are mapped and relocated
+  // here; the static factory makes a window that needs the view meanwhile
+  // wait for this load rather than start another.
+  preloader_ = std::thread([this, context] {
+    ResolveFactory();
+    QMetaObject::invokeMethod(context, [this] { EnsureLoaded(); }, Qt::QueuedConnection);
+  });
 }
 
 void HtmlViewHost::LoadFile(const QString& path) {

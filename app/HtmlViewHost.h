@@ -3,9 +3,11 @@
 // first time the view is needed.
 #include <QString>
 #include <memory>
+#include <thread>
 
 #include "app/HtmlViewPane.h"
 
+class QObject;
 class QWidget;
 
 namespace mailvane {
@@ -18,6 +20,12 @@ class HtmlViewHost {
   // Loads the module and creates the view inside the placeholder; false when
   // the module cannot be loaded (the placeholder then stays empty).
   bool EnsureLoaded();
+
+  // Starts loading the module where nobody waits for it, for an HTML mail
+  // that is likely to come: the library on a worker thread, then the view on
+  // the window's thread. Does nothing once loaded or started. A view needed
+  // before then is made at once, as EnsureLoaded always does.
+  void Preload();
 
   // Shows the file at path. Its bytes are local text (code page 936) whatever
   // the markup declares, so they are converted to UTF-8 here and marked so.
@@ -34,6 +42,8 @@ class HtmlViewHost {
   QWidget* placeholder_;
   std::unique_ptr<HtmlViewPane> pane_;
   bool triedLoading_ = false;
+  std::unique_ptr<QObject> preloadContext_;  // where the worker's result is delivered
+  std::thread preloader_;
 };
 
 }  // namespace mailvane

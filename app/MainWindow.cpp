@@ -300,7 +300,12 @@ void MainWindow::CopyAddress() {
     clipboard->setText(QString::fromUtf8(LocalToUtf8(address)));
 }
 
-void MainWindow::ShowMailMenu() { form_.菜单->popup(QCursor::pos() + QPoint(3, 3)); }
+// A mail is likely to be opened soon: the HTML view is readied meanwhile,
+// hidden by the user's own time to reach for it.
+void MainWindow::ShowMailMenu() {
+  if (form_.选择框2->isChecked()) htmlView_->Preload();
+  form_.菜单->popup(QCursor::pos() + QPoint(3, 3));
+}
 
 void MainWindow::HideReader() { form_.分组框1->hide(); }
 
@@ -355,6 +360,8 @@ void MainWindow::OnInboxListed(const Listed& listed) {
   form_.mailList->SetLocalMarks(listed.opened, listed.fetched);
   strip_->SetEndTime(ParseServiceTime(listed.listing.endTime));
   UpdateTray();
+  // As the menu does (see ShowMailMenu), as soon as there is a mail to open.
+  if (!listed.listing.mails.empty() && form_.选择框2->isChecked()) htmlView_->Preload();
   AnnounceNewMails(listed);
 }
 
