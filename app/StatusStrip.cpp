@@ -74,7 +74,7 @@ void StatusStrip::ClearFailure(Operation operation) {
 void StatusStrip::ShowFailures() {
   QStringList texts;
   for (auto it = order_.crbegin(); it != order_.crend(); ++it) texts << failures_.value(*it);
-  const QString all = texts.join(QStringLiteral("；"));
+  const QString all = texts.join(QCoreApplication::translate("Mailvane", "；"));
   failure_->setText(failure_->fontMetrics().elidedText(all, Qt::ElideRight, failure_->width()));
   failure_->setToolTip(texts.size() > 1 ? texts.join(QLatin1Char('\n')) : QString());
 }

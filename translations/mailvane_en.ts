@@ -120,6 +120,10 @@
         <translation>(expired)</translation>
     </message>
     <message>
+        <source>；</source>
+        <translation>; </translation>
+    </message>
+    <message>
         <source>邮箱历史与选项</source>
         <translation>Mailbox history and options</translation>
     </message>
