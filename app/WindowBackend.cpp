@@ -82,9 +82,9 @@ bool IsCut(const QWidget* widget, const QString& value) {
          std::none_of(value.cbegin(), value.cend(), [](QChar c) { return c.isSpace(); });
 }
 
-// The text to show for text; the whole text is kept when it is cut.
-QString ShownText(QWidget* widget, const std::string& text) {
-  QString value = FromLocal(text);
+// The text to show for text (value is text converted); the whole text is
+// kept when it is cut.
+QString ShownText(QWidget* widget, const std::string& text, QString value) {
   if (!IsCut(widget, value)) {
     widget->setProperty(kWholeTextProperty, QVariant());
     widget->setProperty(kShownTextProperty, QVariant());
@@ -230,10 +230,11 @@ std::string WindowBackend::ReadText(std::string_view control) {
 }
 
 void WindowBackend::WriteText(std::string_view control, const std::string& text) {
-  Write([this, name = std::string(control), text] {
+  // Converted on the caller's thread: a mail's megabytes take a while.
+  Write([this, name = std::string(control), text, converted = FromLocal(text)] {
     QWidget* widget = Control(name);
     if (!widget) return;
-    const QString value = ShownText(widget, text);
+    const QString value = ShownText(widget, text, converted);
     if (auto* edit = qobject_cast<QLineEdit*>(widget)) edit->setText(value);
     // Only the text: the selected item stays as it was.
     else if (auto* combo = qobject_cast<QComboBox*>(widget)) combo->setEditText(value);

@@ -161,27 +161,33 @@ void Startup(benchmark::State& state) {
 }
 BENCHMARK(Startup)->Iterations(12)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// HTML mails opened with 查看邮件 a user's reaction time after the list
+// first held them: the first of the run beside later ones.
 void FirstHtmlMail(benchmark::State& state) {
-  SaveMailboxBesideTheProbes();
-  std::vector<double> before, after, helpers, rendered;
+  std::vector<double> shown, listed, after, helpers, first, later;
   for (auto _ : state) {
     const ProbeRun run = Spawn(MAILVANE_PROBE_HTML);
     if (!run.ok || !run.values.count("html_vmhwm_kb")) {
-      state.SkipWithError("the HTML mail was not shown");
+      state.SkipWithError("the HTML mails were not shown");
       return;
     }
-    before.push_back(static_cast<double>(run.values.at("shown_vmhwm_kb")));
+    shown.push_back(static_cast<double>(run.values.at("shown_vmhwm_kb")));
+    listed.push_back(static_cast<double>(run.values.at("listed_vmhwm_kb")));
     after.push_back(static_cast<double>(run.values.at("html_vmhwm_kb")));
     helpers.push_back(static_cast<double>(run.values.at("helpers_rss_kb")));
-    rendered.push_back(run.values.at("html_ns") / 1e6);
-    state.SetIterationTime(rendered.back() / 1e3);
+    first.push_back(run.values.at("first_ns") / 1e6);
+    later.push_back(run.values.at("later_ns") / 1e6);
+    state.SetIterationTime(first.back() / 1e3);
   }
-  state.counters["shown_vmhwm_kb"] = Median(before);
+  state.counters["shown_vmhwm_kb"] = Median(shown);
+  state.counters["listed_vmhwm_kb"] = Median(listed);
   state.counters["html_vmhwm_kb"] = Median(after);
   state.counters["helpers_rss_kb"] = Median(helpers);
-  state.counters["html_shown_ms"] = Median(rendered);
+  state.counters["first_ms"] = Median(first);
+  state.counters["later_ms"] = Median(later);
+  state.counters["first_ratio"] = Median(first) / Median(later);
 }
-BENCHMARK(FirstHtmlMail)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(FirstHtmlMail)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -100,6 +100,8 @@ struct StandInService::State {
   std::map<std::string, std::string> captchaByKey;
   std::map<std::string, std::string> tokenByMid;
   std::string lastCaptcha;
+  // When the last answer of each operation type had been written out.
+  std::map<std::string, std::chrono::steady_clock::time_point, std::less<>> answerSent;
   std::mt19937_64 random{std::random_device{}()};
   std::uint64_t nextMid = 20240501093000;
   int delivered = 0;
@@ -416,6 +418,12 @@ bool StandInService::Start() {
     server->set_read_timeout(5, 0);
     server->set_write_timeout(5, 0);
   }
+  // Called once an answer has been written to its connection.
+  s.service.set_logger([&s](const httplib::Request& q, const httplib::Response&) {
+    const std::string type = Find(ParseForm(q.body), "type");
+    std::lock_guard lock(s.mutex);
+    s.answerSent[type] = std::chrono::steady_clock::now();
+  });
   s.service.Get("/", [&s](const httplib::Request& q, httplib::Response& r) { s.Home(q, r); });
   s.service.Post("/", [&s](const httplib::Request& q, httplib::Response& r) { s.Operation(q, r); });
   s.service.Post("/reply", [&s](const httplib::Request& q, httplib::Response& r) { s.Reply(q, r); });
@@ -496,6 +504,12 @@ void StandInService::AddGeneratedMails(const std::string& mailbox, std::size_t c
   std::reverse(generated.begin(), generated.end());
   std::move(box.mails.begin(), box.mails.end(), std::back_inserter(generated));
   box.mails = std::move(generated);
+}
+
+std::chrono::steady_clock::time_point StandInService::AnswerSent(std::string_view type) const {
+  std::lock_guard lock(state_->mutex);
+  const auto it = state_->answerSent.find(type);
+  return it == state_->answerSent.end() ? std::chrono::steady_clock::time_point{} : it->second;
 }
 
 std::string StandInService::DeliverNewMail() {

@@ -5,6 +5,7 @@
 // receives, and can be told to fail in the ways a real service fails.
 // Texts here are UTF-8; the answers carry non-ASCII as \u escapes.
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -100,6 +101,10 @@ class StandInService {
   void SetStallSeconds(int seconds);  // the longest a stalled answer waits (20 s)
   int StalledCount() const;          // answers waiting right now
   void ReleaseStalled();             // lets every waiting answer go
+
+  // When the last answer of an operation type ("refresh", ...; "" for the
+  // home page) had been written out; the clock's epoch when none was.
+  std::chrono::steady_clock::time_point AnswerSent(std::string_view type) const;
 
   std::vector<RecordedRequest> Requests() const;
   void ClearRequests();
