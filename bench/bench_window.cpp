@@ -296,7 +296,15 @@ void StallHugeCookies(benchmark::State& state) {
   bench->service.SetFailure("renew", mailvane::standin::Failure::HugeCookies);
   QString before;
   MedianLongestGap(
-      state, [&] { before = window.form().编辑框1->text(); },
+      state,
+      [&] {
+        // The last change has ended (its busy cursor is gone): a click while
+        // it runs starts no other.
+        const auto end = Clock::now() + std::chrono::seconds(30);
+        while (QApplication::overrideCursor() && Clock::now() < end)
+          QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        before = window.form().编辑框1->text();
+      },
       [&] { window.form().按钮1->click(); },
       [&] {
         return window.form().编辑框1->text() != before &&
