@@ -329,6 +329,7 @@ void StallSettingsCookie(benchmark::State& state) {
   std::vector<double> gaps;
   for (auto _ : state) {
     started.reset();
+    mailvane::ResumeRequests();
     QCoreApplication::processEvents();
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
@@ -354,6 +355,7 @@ void StallSettingsCookie(benchmark::State& state) {
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
   }
   started.reset();
+  mailvane::ResumeRequests();  // a window's end cancels every request of the process
   state.counters["longest_gap_ms"] = Median(gaps);
 }
 
