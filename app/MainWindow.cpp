@@ -253,7 +253,10 @@ void MainWindow::RunOperation(std::string_view name, OperationFunction operation
                               std::uint64_t readerTicket) {
   // Every operation but the fetch itself uses the mailbox: the readers and
   // the auto-refresh, which run beside the command thread, wait for it too.
-  if (operation != FetchInitialMailbox && !firstMailbox_.WaitReleased()) return;
+  // ShowHtml runs on the window's thread and needs no mailbox: waiting there
+  // would hold the window while the fetch waits for it.
+  if (operation != FetchInitialMailbox && operation != ShowHtml && !firstMailbox_.WaitReleased())
+    return;
   OperationHook hook;
   {
     std::lock_guard lock(hookMutex_);
@@ -378,11 +381,11 @@ void MainWindow::AnnounceNewMails(const Listed& listed) {
   const bool readCodes = options_->GetBool(kReadCodesOption, true);
   const InboxListing& listing = listed.listing;
   const std::string mailbox = MailboxKey(listing.mailboxName, listed.domain);
+  const std::unordered_set<std::string_view> fresh(listed.newMids.begin(), listed.newMids.end());
   std::size_t notified = 0;
   for (const ListedMail& mail : listing.mails) {
     if (notified == kNotifiedMailsPerRefresh) break;
-    if (std::find(listed.newMids.begin(), listed.newMids.end(), mail.mid) == listed.newMids.end())
-      continue;
+    if (!fresh.contains(mail.mid)) continue;
     ++notified;
     MailNotice notice{QString::fromStdString(mail.mid), FromLocal(mail.from), FromLocal(mail.subject), {}};
     if (!readCodes) {

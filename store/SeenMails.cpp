@@ -88,6 +88,9 @@ std::vector<std::string> SeenMailStore::TakeNew(const std::string& mailbox,
   std::vector<std::string> order;
   std::unordered_set<std::string_view> listed;
   for (const std::string& mid : mids) {
+    // Only the newest the store can keep: older mails of a longer list would
+    // otherwise be forgotten and count as new at every listing.
+    if (order.size() == kMailsPerMailbox) break;
     if (!listed.insert(mid).second) continue;
     order.push_back(mid);
     if (box.marks.emplace(mid, MailMark::kSeen).second && !firstSight) fresh.push_back(mid);

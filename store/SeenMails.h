@@ -31,7 +31,9 @@ class SeenMailStore {
   // Returns the MIDs among them that were never seen in this mailbox before,
   // in the given order (each once), and marks all of them seen. The first time
   // a mailbox is listed at all, returns nothing (its current mails count as
-  // seen, not new). Saves when anything changed.
+  // seen, not new). Only the first kMailsPerMailbox MIDs count: mails
+  // further down a longer list are neither new nor kept. Saves when anything
+  // changed.
   std::vector<std::string> TakeNew(const std::string& mailbox, const std::vector<std::string>& mids);
 
   // The mark of a mail; kSeen for one never marked otherwise (also unknown ones).

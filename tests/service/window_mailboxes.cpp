@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include "app/MailListModel.h"
@@ -253,6 +254,20 @@ TEST_F(MailboxesTest, ARefusedChangeSaysSoAndKeepsTheMailbox) {
   ASSERT_TRUE(WaitUntilIdle());
   ChangeMailbox();
   EXPECT_TRUE(FailureShown().isEmpty());
+}
+
+TEST_F(MailboxesTest, TogglingHtmlWhileTheFirstMailboxIsFetchedKeepsTheWindowWorking) {
+  service_->SetFailure("home", Failure::Stall);
+  OpenWindow();
+  ASSERT_TRUE(WaitUntil([&] { return service_->StalledCount() == 1; }));
+  Click("选择框2");  // HTML off: the text box gets html.htm's text, no mailbox needed
+  Click("选择框2");
+  bool ticked = false;
+  QTimer::singleShot(0, [&] { ticked = true; });
+  EXPECT_TRUE(WaitUntil([&] { return ticked; }, 2000)) << "the window's thread is free";
+  service_->SetFailure("home", Failure::None);
+  service_->ReleaseStalled();
+  ASSERT_TRUE(WaitUntil([&] { return !Text("编辑框1").isEmpty(); }));
 }
 
 TEST_F(MailboxesTest, ATlsFailureIsNamed) {

@@ -97,6 +97,20 @@ TEST_F(SeenMailsTest, WritesOnlyWhenSomethingChanged) {
   EXPECT_NE(Bytes(Path()), saved);
 }
 
+// A mailbox listing more mails than the store keeps: the older ones must not
+// come back as new at every listing.
+TEST_F(SeenMailsTest, ALongerListThanTheBoundGivesOnlyReallyNewMails) {
+  SeenMailStore store(Path());
+  Mids listing;
+  for (std::size_t i = 0; i < SeenMailStore::kMailsPerMailbox + 500; ++i)
+    listing.push_back("m" + std::to_string(i));
+  EXPECT_EQ(store.TakeNew("a@x", listing), Mids{});
+  EXPECT_EQ(store.TakeNew("a@x", listing), Mids{});
+  listing.insert(listing.begin(), "fresh");
+  EXPECT_EQ(store.TakeNew("a@x", listing), Mids{"fresh"});
+  EXPECT_EQ(store.TakeNew("a@x", listing), Mids{});
+}
+
 TEST_F(SeenMailsTest, KeepsTheNewestMailsAndMostRecentMailboxes) {
   constexpr std::size_t kMails = SeenMailStore::kMailsPerMailbox;
   {
