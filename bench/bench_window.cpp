@@ -31,6 +31,7 @@
 #include "app/MainWindow.h"
 #include "app/ProfileFile.h"
 #include "app/StatusStrip.h"
+#include "bench/probes/ShownProbe.h"
 #include "text/CodePage.h"
 #include "tools/standin/StandInService.h"
 #include "web/WebAccess.h"
@@ -472,18 +473,6 @@ void StallHtmlViewPreload(benchmark::State& state) {
 // nothing), then mails opened, HTML and text by turns (300 in all, 20 of them
 // in the warm-up). Resident memory, threads and open file descriptors after
 // the warm-up (20 mails, 1,000 refreshes) and at the end.
-long StatusKilobytes(const char* field) {
-  FILE* status = std::fopen("/proc/self/status", "r");
-  if (!status) return -1;
-  char line[256];
-  long value = -1;
-  const std::size_t length = std::strlen(field);
-  while (std::fgets(line, sizeof line, status))
-    if (std::strncmp(line, field, length) == 0 && line[length] == ':') value = std::atol(line + length + 1);
-  std::fclose(status);
-  return value;
-}
-
 int Entries(const char* directory) {
   int count = 0;
   if (DIR* dir = opendir(directory)) {
@@ -560,7 +549,7 @@ void Soak(benchmark::State& state) {
       state.SkipWithError("the warm-up did not finish");
       break;
     }
-    warmRss = StatusKilobytes("VmRSS");
+    warmRss = mailvane::probes::StatusKilobytes("VmRSS");
     warmThreads = Entries("/proc/self/task");
     warmFds = Entries("/proc/self/fd");
     if (!refreshUntil(10000) || !RefreshThroughWindow(3) || !OpenMails(280)) {
@@ -568,7 +557,7 @@ void Soak(benchmark::State& state) {
       break;
     }
     PumpUntil([] { return false; }, std::chrono::seconds(1));
-    endRss = StatusKilobytes("VmRSS");
+    endRss = mailvane::probes::StatusKilobytes("VmRSS");
     endThreads = Entries("/proc/self/task");
     endFds = Entries("/proc/self/fd");
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
