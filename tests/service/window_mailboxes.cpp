@@ -136,9 +136,11 @@ TEST_F(MailboxesTest, KeysRefreshDeleteHideAndCopy) {
   OpenWindowWithMails();
   // F5 refreshes.
   std::size_t refreshes = RequestsOf("refresh").size();
+  Find<QLabel>("标签11")->clear();  // written again when the refresh's rows are in
   QTest::keyClick(window_.get(), Qt::Key_F5);
   ASSERT_TRUE(WaitForRequests("refresh", refreshes + 1));
-  ASSERT_TRUE(WaitUntil([&] { return RowCount() == 3; }));
+  // Until the answer is in: rows it replaced later would drop the selection.
+  ASSERT_TRUE(WaitUntil([&] { return RowCount() == 3 && Text("标签11").size() > 5; }));
 
   // Delete in a text box deletes text, not a mail.
   SelectRow(1);
@@ -213,7 +215,9 @@ TEST_P(FailureShownTest, IsToldWithoutABoxKeepsTheRowsAndClearsOnSuccess) {
   Click("按钮2");
   ASSERT_TRUE(WaitUntil([&] { return !FailureShown().isEmpty(); }));
   EXPECT_EQ(FailureShown(), U(GetParam().shown));
-  if (!GetParam().stopService) EXPECT_EQ(RequestsOf("refresh").size(), refreshes + 1);
+  if (!GetParam().stopService) {
+    EXPECT_EQ(RequestsOf("refresh").size(), refreshes + 1);
+  }
   EXPECT_EQ(RowCount(), 3) << "the last good rows stay";
   EXPECT_TRUE(window_->form().mailList->stale());
   EXPECT_EQ(Text("标签11"), end);
