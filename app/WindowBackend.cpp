@@ -20,6 +20,7 @@
 
 #include "app/HtmlViewHost.h"
 #include "app/MailListModel.h"
+#include "app/TextBoxFiller.h"
 #include "text/CodePage.h"
 #include "text/MarkerSearch.h"
 
@@ -222,7 +223,10 @@ std::string WindowBackend::ReadText(std::string_view control) {
     QWidget* widget = Control(name);
     if (auto* edit = qobject_cast<QLineEdit*>(widget)) return WholeText(edit, edit->text());
     if (auto* combo = qobject_cast<QComboBox*>(widget)) return ToLocal(combo->currentText());
-    if (auto* edit = qobject_cast<QPlainTextEdit*>(widget)) return WholeText(edit, edit->toPlainText());
+    if (auto* edit = qobject_cast<QPlainTextEdit*>(widget)) {
+      TextBoxFiller::Complete(edit);
+      return WholeText(edit, edit->toPlainText());
+    }
     if (auto* group = qobject_cast<QGroupBox*>(widget)) return WholeText(group, group->title());
     if (auto* label = qobject_cast<QLabel*>(widget)) return WholeText(label, label->text());
     return {};
@@ -238,7 +242,7 @@ void WindowBackend::WriteText(std::string_view control, const std::string& text)
     if (auto* edit = qobject_cast<QLineEdit*>(widget)) edit->setText(value);
     // Only the text: the selected item stays as it was.
     else if (auto* combo = qobject_cast<QComboBox*>(widget)) combo->setEditText(value);
-    else if (auto* edit = qobject_cast<QPlainTextEdit*>(widget)) edit->setPlainText(value);
+    else if (auto* edit = qobject_cast<QPlainTextEdit*>(widget)) TextBoxFiller::Show(edit, value);
     else if (auto* group = qobject_cast<QGroupBox*>(widget)) group->setTitle(value);
     else if (auto* label = qobject_cast<QLabel*>(widget))
       label->setText(TranslatedTimeCaption(name, value));

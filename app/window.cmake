@@ -19,6 +19,7 @@ add_library(mailvane_window STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/ProgramStart.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/ReaderCodeBar.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/StatusStrip.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/TextBoxFiller.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/TrayIcon.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/WindowBackend.cpp)
 # The notifications' D-Bus signals arrive in slots.

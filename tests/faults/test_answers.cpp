@@ -72,8 +72,11 @@ TEST_F(DamagedMailTest, FiveMegabyteMailArrivesWhole) {
   service_.SetFailure("mailinfo", Failure::HugeMail);
   Ticker ticker;
   OpenPlainMail();
+  // A long text reaches the box in pieces, its end last.
+  EXPECT_TRUE(PumpUntil([&] { return Content().endsWith("<p>THE END</p></body></html>"); },
+                        std::chrono::seconds(30)))
+      << Content().right(80).toStdString();
   EXPECT_GT(Content().size(), 4 * 1000 * 1000);
-  EXPECT_TRUE(Content().endsWith("<p>THE END</p></body></html>")) << Content().right(80).toStdString();
   EXPECT_TRUE(KeepsTicking(ticker));
   ExpectCopyClickHandled();
 }

@@ -140,6 +140,10 @@ TEST_F(HostileSizeTest, FiveMegabyteMailIsReadWholeAsTextAndAsHtml) {
   for (const bool html : {false, true}) {
     if (form().选择框2->isChecked() != html) QTest::mouseClick(form().选择框2, Qt::LeftButton);
     OpenRow(1);
+    // A long text reaches the box in pieces, its end last.
+    EXPECT_TRUE(PumpUntil(
+        [&] { return form().编辑框_内容->toPlainText().endsWith("<p>THE END</p></body></html>"); },
+        std::chrono::seconds(30)));
     EXPECT_TRUE(KeepsTicking(ticker)) << html;
     const QString content = form().编辑框_内容->toPlainText();
     EXPECT_GT(content.toUtf8().size(), 5 * 1000 * 1000) << html;

@@ -139,7 +139,9 @@ TEST_P(FailedReadTest, ShowsEmptyValuesAndStillFetchesACaptcha) {
   EXPECT_EQ(Text("标签_发件人"), "");
   EXPECT_TRUE(Text("标签_收到时间").isEmpty());
   ASSERT_TRUE(WaitUntil([] { return ReplyLink.Get().empty(); }));
-  if (!GetParam().noConnection) EXPECT_TRUE(WaitForRequests("captcha", 2));
+  if (!GetParam().noConnection) {
+    EXPECT_TRUE(WaitForRequests("captcha", 2));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, FailedReadTest,
@@ -164,6 +166,8 @@ TEST_F(ReaderWindowTest, FiveMegabyteMailArrivesWhole) {
   OpenWindowWithMails();
   service_->SetFailure("mailinfo", Failure::HugeMail);
   OpenMail(0);
+  // A long text reaches the box in pieces, its end last.
+  ASSERT_TRUE(WaitUntil([&] { return Text("编辑框_内容").endsWith("<p>THE END</p></body></html>"); }));
   const QString content = Text("编辑框_内容");
   EXPECT_GE(content.toUtf8().size(), 5 * 1024 * 1024);
   EXPECT_TRUE(content.endsWith("<p>THE END</p></body></html>"));
