@@ -17,6 +17,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://mailvane.github.io/")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# libcurl is loaded on the first request, not linked, so dpkg-shlibdeps
+# cannot see it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4 (>= ${CURL_VERSION_STRING})")
 # The long description; CPack puts the summary above it as its first line.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Mailvane gets a throw-away mail address from a public temporary-mailbox
 service and keeps it between runs. Its inbox can refresh itself every five
