@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QPainter>
+#include <QStyleOptionHeader>
 
 #include "app/MailListModel.h"
 #include "text/CodePage.h"
@@ -61,8 +62,27 @@ QCheckBox* MakeCheckBox(QWidget* parent, const char* name, const char* text, boo
   return box;
 }
 
+// Measures its sections in the font it draws them with. QHeaderView
+// measures in bold, for a highlighted section, which this list never shows;
+// that loaded a second CJK face (3 MB, a few ms) before the first paint.
+class MailListHeader : public QHeaderView {
+ public:
+  using QHeaderView::QHeaderView;
+
+ protected:
+  QSize sectionSizeFromContents(int logicalIndex) const override {
+    QStyleOptionHeader option;
+    initStyleOption(&option);
+    option.section = logicalIndex;
+    option.text = model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString();
+    option.fontMetrics = fontMetrics();
+    return style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), this);
+  }
+};
+
 QTreeView* MakeMailList(QWidget* parent, MailListModel* model) {
   auto* view = Place(new QTreeView(parent), "超级列表框1", 8, 158, 568, 184);
+  view->setHeader(new MailListHeader(Qt::Horizontal, view));
   view->setModel(model);
   view->setRootIsDecorated(false);
   view->setItemsExpandable(false);
