@@ -74,6 +74,14 @@ CURLcode curl_global_init(long) { return Curl().loaded ? CURLE_OK : CURLE_FAILED
 
 CURL* curl_easy_init() { return Curl().loaded ? Curl().easyInit() : nullptr; }
 
+// curl.h declares the option and the info as enums before the "...";
+// va_start after them is what libcurl's own definitions do, and an enum of
+// int's size is passed as an int on every ABI this builds for.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wvarargs"
+#endif
+
 // The option's number says the type of its one argument (curl.h's
 // CURLOPTTYPE_* ranges): it is taken and passed on as that type.
 CURLcode curl_easy_setopt(CURL* handle, CURLoption option, ...) {
@@ -108,6 +116,10 @@ CURLcode curl_easy_getinfo(CURL* handle, CURLINFO info, ...) {
   va_end(arguments);
   return result;
 }
+
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 void curl_easy_reset(CURL* handle) {
   if (Curl().loaded) Curl().easyReset(handle);
