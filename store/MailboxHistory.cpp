@@ -71,7 +71,8 @@ void MailboxHistory::RecordUse(const std::string& name, const std::string& domai
   std::unique_lock lock(mutex_);
   auto found = Find(name, domain);
   const bool unchanged = found == entries_.begin() && found != entries_.end() &&
-                         found->cookies == cookies && found->lastUsed == now;
+                         found->cookies == cookies && now >= found->lastUsed &&
+                         now - found->lastUsed < kLastUseStep;
   if (unchanged) return;
   if (found == entries_.end()) {
     entries_.insert(entries_.begin(), HistoryEntry{name, domain, cookies, now, now, {}});

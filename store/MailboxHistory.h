@@ -35,7 +35,9 @@ class MailboxHistory {
   // (firstUsed = lastUsed = now) or the existing one updated (cookies
   // replaced, lastUsed = now) and moved to the front. An empty name is not
   // recorded. Keeps at most kEntries (the least recently used dropped). Saves
-  // when anything changed.
+  // when anything changed; a use of the newest entry, with its cookie text,
+  // within kLastUseStep of its last use changes nothing: the auto-refresh
+  // records a use every five seconds, the menu shows minutes.
   void RecordUse(const std::string& name, const std::string& domain, const std::string& cookies,
                  std::int64_t now);
   // Only existing entries; their place in the order stays.
@@ -43,6 +45,7 @@ class MailboxHistory {
   void Remove(const std::string& name, const std::string& domain);
 
   static constexpr std::size_t kEntries = 100;
+  static constexpr std::int64_t kLastUseStep = 60;  // seconds
 
  private:
   std::vector<HistoryEntry>::iterator Find(const std::string& name, const std::string& domain);

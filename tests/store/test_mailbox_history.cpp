@@ -88,9 +88,28 @@ TEST_F(MailboxHistoryTest, WritesOnlyWhenSomethingChanged) {
   history.RecordUse("a", "x", "c=1", 100);
   history.RecordEndTime("a", "x", "t");
   history.Remove("b", "x");
+  // The auto-refresh's use every few seconds: the last use moves by minutes.
+  history.RecordUse("a", "x", "c=1", 105);
+  history.RecordUse("a", "x", "c=1", 100 + MailboxHistory::kLastUseStep - 1);
   EXPECT_EQ(Bytes(Path()), "stand-in");
-  history.RecordUse("a", "x", "c=1", 101);
+  EXPECT_EQ(history.Entries()[0].lastUsed, 100);
+  history.RecordUse("a", "x", "c=1", 100 + MailboxHistory::kLastUseStep);
   EXPECT_NE(Bytes(Path()), "stand-in");
+  EXPECT_EQ(history.Entries()[0].lastUsed, 100 + MailboxHistory::kLastUseStep);
+
+  // New cookies, a clock set back, or another mailbox first are written at once.
+  const struct {
+    const char* name;
+    const char* mailbox;
+    const char* cookies;
+    std::int64_t now;
+  } changes[] = {{"new cookies", "a", "c=2", 161}, {"clock set back", "a", "c=2", 50},
+                 {"another mailbox", "b", "", 51}, {"back to the first", "a", "c=2", 52}};
+  for (const auto& change : changes) {
+    WriteBytes(Path(), "stand-in");
+    history.RecordUse(change.mailbox, "x", change.cookies, change.now);
+    EXPECT_NE(Bytes(Path()), "stand-in") << change.name;
+  }
 }
 
 TEST_F(MailboxHistoryTest, DamagedFileIsAnEmptyHistory) {
