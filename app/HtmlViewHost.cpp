@@ -91,8 +91,7 @@ void HtmlViewHost::Preload() {
   });
 }
 
-void HtmlViewHost::LoadFile(const QString& path) {
-  if (!EnsureLoaded()) return;
+QByteArray HtmlViewHost::DocumentFromFile(const QString& path) {
   QByteArray local;
   QFile file(path);
   if (file.open(QIODevice::ReadOnly)) local = file.readAll();
@@ -103,7 +102,11 @@ void HtmlViewHost::LoadFile(const QString& path) {
   // A byte-order mark outranks any charset the mail's markup declares.
   QByteArray document("\xEF\xBB\xBF");
   document.append(utf8.data(), static_cast<qsizetype>(utf8.size()));
-  pane_->ShowDocument(document);
+  return document;
+}
+
+void HtmlViewHost::ShowDocument(const QByteArray& document) {
+  if (EnsureLoaded()) pane_->ShowDocument(document);
 }
 
 }  // namespace mailvane

@@ -27,9 +27,12 @@ class HtmlViewHost {
   // before then is made at once, as EnsureLoaded always does.
   void Preload();
 
-  // Shows the file at path. Its bytes are local text (code page 936) whatever
-  // the markup declares, so they are converted to UTF-8 here and marked so.
-  void LoadFile(const QString& path);
+  // The document to show for the file at path. Its bytes are local text
+  // (code page 936) whatever the markup declares, so they are converted to
+  // UTF-8 and marked so. Any thread: a mail's megabytes take a while.
+  static QByteArray DocumentFromFile(const QString& path);
+  // Shows a document DocumentFromFile made.
+  void ShowDocument(const QByteArray& document);
 
   HtmlViewPane* pane() const { return pane_.get(); }
   QWidget* placeholder() const { return placeholder_; }

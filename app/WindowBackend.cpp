@@ -289,9 +289,10 @@ void WindowBackend::WritePicture(std::string_view control, const Bytes& image) {
 }
 
 void WindowBackend::WriteAddress(std::string_view control, const std::string& path) {
-  Write([this, name = std::string(control), path] {
-    if (Control(name) == htmlView_->placeholder())
-      htmlView_->LoadFile(QFile::decodeName(QByteArray::fromStdString(path)));
+  // Read and converted on the caller's thread, as WriteText converts.
+  Write([this, name = std::string(control),
+         document = HtmlViewHost::DocumentFromFile(QFile::decodeName(QByteArray::fromStdString(path)))] {
+    if (Control(name) == htmlView_->placeholder()) htmlView_->ShowDocument(document);
   });
 }
 
