@@ -12,8 +12,11 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
@@ -367,6 +370,9 @@ void StallOpenMail(benchmark::State& state, int row, bool html,
   const MainWindow& window = *bench->window;
   const auto& form = window.form();
   if (form.选择框2->isChecked() != html) QTest::mouseClick(form.选择框2, Qt::LeftButton);
+  // Loaded now if the background loading has not yet: the load's end is
+  // watched through the view.
+  if (html) window.htmlView().EnsureLoaded();
   auto loaded = std::make_shared<bool>(false);
   MedianLongestGap(
       state,
@@ -442,8 +448,10 @@ void StallHugeMail(benchmark::State& state) {
   }
   const auto& form = bench->window->form();
   bench->service.SetFailure("mailinfo", mailvane::standin::Failure::HugeMail);
+  // Its last line, not its whole text: copying 5 MB at each look would
+  // itself stall the window being measured.
   StallOpenMail(state, 1, html, [&] {
-    return form.编辑框_内容->toPlainText().endsWith("<p>THE END</p></body></html>");
+    return form.编辑框_内容->document()->lastBlock().text().endsWith("<p>THE END</p></body></html>");
   });
   bench->service.SetFailure("mailinfo", mailvane::standin::Failure::None);
 }

@@ -2,6 +2,9 @@
 // that are no local character, or 5 MB of content, opened through the
 // window against the stand-in service. Nothing crashes; the damage stays in
 // the values it hit.
+#include <QTextBlock>
+#include <QTextDocument>
+
 #include "tests/faults/FaultWindow.h"
 #include "tools/standin/StandInService.h"
 
@@ -72,9 +75,13 @@ TEST_F(DamagedMailTest, FiveMegabyteMailArrivesWhole) {
   service_.SetFailure("mailinfo", Failure::HugeMail);
   Ticker ticker;
   OpenPlainMail();
-  // A long text reaches the box in pieces, its end last.
-  EXPECT_TRUE(PumpUntil([&] { return Content().endsWith("<p>THE END</p></body></html>"); },
-                        std::chrono::seconds(30)))
+  // A long text reaches the box in pieces, its end last (its last line is
+  // looked at: copying 5 MB at each look would stall the window itself).
+  EXPECT_TRUE(PumpUntil(
+      [&] {
+        return form().编辑框_内容->document()->lastBlock().text().endsWith("<p>THE END</p></body></html>");
+      },
+      std::chrono::seconds(30)))
       << Content().right(80).toStdString();
   EXPECT_GT(Content().size(), 4 * 1000 * 1000);
   EXPECT_TRUE(KeepsTicking(ticker));

@@ -4,6 +4,8 @@
 // mail shown as text and as HTML; a refresh answer of 50,000 mails. The
 // window keeps serving its events, and nothing a user needs is lost.
 #include <QFile>
+#include <QTextBlock>
+#include <QTextDocument>
 
 #include "tests/faults/FaultWindow.h"
 #include "tools/standin/StandInService.h"
@@ -140,9 +142,13 @@ TEST_F(HostileSizeTest, FiveMegabyteMailIsReadWholeAsTextAndAsHtml) {
   for (const bool html : {false, true}) {
     if (form().选择框2->isChecked() != html) QTest::mouseClick(form().选择框2, Qt::LeftButton);
     OpenRow(1);
-    // A long text reaches the box in pieces, its end last.
+    // A long text reaches the box in pieces, its end last (its last line is
+    // looked at: copying 5 MB at each look would stall the window itself).
     EXPECT_TRUE(PumpUntil(
-        [&] { return form().编辑框_内容->toPlainText().endsWith("<p>THE END</p></body></html>"); },
+        [&] {
+          return form().编辑框_内容->document()->lastBlock().text().endsWith(
+              "<p>THE END</p></body></html>");
+        },
         std::chrono::seconds(30)));
     EXPECT_TRUE(KeepsTicking(ticker)) << html;
     const QString content = form().编辑框_内容->toPlainText();
