@@ -64,7 +64,8 @@ QCheckBox* MakeCheckBox(QWidget* parent, const char* name, const char* text, boo
 
 // Measures its sections in the font it draws them with. QHeaderView
 // measures in bold, for a highlighted section, which this list never shows;
-// that loaded a second CJK face (3 MB, a few ms) before the first paint.
+// that loaded a second CJK face (about 5 MB and 2.5 ms) before the first
+// paint.
 class MailListHeader : public QHeaderView {
  public:
   using QHeaderView::QHeaderView;
