@@ -140,6 +140,16 @@ TEST(VerificationCode, WrittenFormsAreTypedForms) {
       {"code alone, right before it", "Your code is 482913", "", "482913"},
       {"code alone, far from it", "", "Your code for the spring event, valid all week: 482913", ""},
       {"subject and content agree", "验证码 482913", "您的验证码是 482913，请勿泄露。", "482913"},
+      {"dash box between digit boxes", "",
+       "<p>Confirmation code:</p><table><tr><td>4</td><td>8</td><td>2</td><td>&ndash;</td>"
+       "<td>9</td><td>1</td><td>3</td></tr></table>",
+       "482913"},
+      {"sentence naming it under it", "",
+       "<p>Confirm your sign-in</p><p>284116</p><p>Enter this verification code in the app.</p>",
+       "284116"},
+      {"letters under \"code\" in a sign-in mail", "",
+       "<p>Here is the code to sign in:</p><p>R7KQ2W</p><p>It expires in 10 minutes.</p>",
+       "R7KQ2W"},
   });
 }
 
@@ -191,6 +201,34 @@ TEST(VerificationCode, TrapsAreNoCodes) {
       {"lowercase letters", "", "Your verification code is ab12cd", ""},
       {"subject and content disagree", "Your code is 482913", "Your verification code: 775201",
        ""},
+      {"year after a month", "",
+       "Never share your verification code.\nSince January 2025 we have blocked 4,812 scams.", ""},
+      {"order confirmation code", "", "Your order confirmation code: 77312048", ""},
+      {"number with a promotion after it", "Sign in to see your rewards",
+       "Use code 482913 at checkout for a free gift.", ""},
+      {"letters with a promotion around them", "",
+       "Your account is ready. Here is your welcome code:\nWELC0M10\n"
+       "Enjoy 10% off your first order.",
+       ""},
+      {"number above a warning", "",
+       "Two-step verification is on.\nChange reference\n551208\n"
+       "Never share your verification code.",
+       ""},
+      {"subject saying the code expired", "Your verification code has expired",
+       "Your verification code 482913 expired at 10:30.", ""},
+  });
+}
+
+TEST(VerificationCode, LanguagesOfTheExtraTable) {
+  ExpectCodes({
+      {"Turkish", "", "Doğrulama kodunuz: 748205", "748205"},
+      {"Vietnamese", "", "Mã xác thực của bạn là: 615274", "615274"},
+      {"Indonesian", "", "Kode verifikasi kamu adalah 804417", "804417"},
+      {"German bank", "", "Ihre TAN lautet: 728391", "728391"},
+      {"Spanish bank", "", "Ingresa la siguiente clave de verificación: 593012", "593012"},
+      {"Turkish tracking", "", "Hesabınız üzerinden takip edin. Kargo takip kodunuz: 73120488", ""},
+      {"Italian order", "", "Accedi al tuo account. Codice ordine: 482913", ""},
+      {"Portuguese tracking", "", "Acompanhe na sua conta. Código de rastreamento: 48291357", ""},
   });
 }
 
@@ -222,6 +260,13 @@ TEST(VerificationLink, TheLinkToFollow) {
        "https://example.cn/act?k=9a8b7c"},
       {"scheme in capitals", "", "<a href=\"HTTPS://example.com/verify?t=8f3a2b\">Verify</a>",
        "https://example.com/verify?t=8f3a2b"},
+      {"text in a language the link table lacks", "",
+       "<a href=\"https://example.com.tr/dogrula?t=8f3a2b\">E-posta adresimi doğrula</a>",
+       "https://example.com.tr/dogrula?t=8f3a2b"},
+      {"log me in", "",
+       "<p>Click the button below to sign in.</p>"
+       "<a href=\"https://t.example.net/ls/click?upn=8f3a2b9c\">Log me in</a>",
+       "https://t.example.net/ls/click?upn=8f3a2b9c"},
       {"button and the same URL written out", "",
        "<a href=\"https://example.com/v?t=8f3a2b\">Verify</a><p>Or paste this link: "
        "<a href=\"https://example.com/v?t=8f3a2b\">https://example.com/v?t=8f3a2b</a></p>",
@@ -244,6 +289,8 @@ TEST(VerificationLink, LinksThatAreNeverTheOne) {
        ""},
       {"newsletter", "", "<p>Our spring sale</p><a href=\"https://shop.example.com/sale\">Shop now</a>", ""},
       {"menu link without a token", "", "<a href=\"https://shop.example.com/account/login\">Sign in</a>", ""},
+      {"subject saying the link expired", "Your sign-in link has expired",
+       "<a href=\"https://example.com/signin?email=a%40example.com\">Go to sign-in page</a>", ""},
   });
 }
 
@@ -254,12 +301,16 @@ TEST(VerificationHostile, AnyInputSimplyReturns) {
   for (int i = 0; i < 200000; ++i) nested += "<div><span><a href=\"https://e.com/verify\">";
   std::string repeated;
   while (repeated.size() < (5 << 20)) repeated += "code 4829. <b>Verify</b> &#x31;&amp; ";
+  std::string presented;  // codes under "code", above their sentence, years, dash boxes
+  while (presented.size() < (5 << 20))
+    presented += "Here is the code to sign in:\nR7KQ2W\n284116\nEnter this verification code "
+                 "since May 2025 4 8 2 - 9 1 3 <a href=\"https://e.com/v?t=8f3a2b\">doğrula</a>\n";
   std::string invalid;
   for (int i = 0; i < 1 << 20; ++i) invalid += static_cast<char>(0x80 + (i * 37) % 128);
   const std::string inputs[] = {
-      bigDigits, bigOpen, nested, repeated, invalid, std::string("\x81\xFF\x00\xFE", 4),
-      "<!-- never closed " + bigDigits, "<style>" + bigDigits, "<a href=\"" + bigOpen,
-      "&#" + bigDigits, "<head><head><head>" + bigOpen};
+      bigDigits, bigOpen, nested, repeated, presented, invalid,
+      std::string("\x81\xFF\x00\xFE", 4), "<!-- never closed " + bigDigits,
+      "<style>" + bigDigits, "<a href=\"" + bigOpen, "&#" + bigDigits, "<head><head><head>" + bigOpen};
   for (const std::string& input : inputs) {
     const std::string code = FindVerificationCode(input, input);
     const std::string link = FindVerificationLink(input, input);
