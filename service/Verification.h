@@ -85,16 +85,22 @@ class PhraseIndex {
   // Where the phrases stand in lowered text, in order. A phrase that begins
   // or ends with a letter must not touch another letter there ("code" is not
   // found in "barcode"). The longest phrase at a place wins, and one inside
-  // an earlier hit is left out ("code" inside "zip code"). Linear in the
-  // text's length.
+  // an earlier hit is left out ("code" inside "zip code"). A "?" of the text
+  // reads as any letter code page 936 lacks, and touches no letter
+  // ("?ifre" of "şifre"). Linear in the text's length.
   std::vector<PhraseHit> Find(std::u16string_view lowered) const;
 
  private:
   std::vector<Phrase> phrases_;     // by first character, longest first
   std::vector<uint32_t> firstOf_;   // first phrase of each first character
+  std::vector<uint32_t> markFirst_; // phrases that may begin at a "?", longest first
 };
 
 bool IsWordLetter(char16_t c);
+
+// Whether a piece of lowered text is a word written in small letters, a
+// "?" standing for a letter code page 936 lacks ("m?rz" is "märz").
+bool SameHeldWord(std::u16string_view lowered, std::u16string_view word);
 
 // A piece of text shaped like a code, with what it would be typed as.
 struct CodeCandidate {
@@ -127,10 +133,16 @@ MailKind ReadMailKind(const std::vector<PhraseHit>& subjectWords,
 
 // The code that the code words of one visible text (its FindCodeWords)
 // point at, and how strongly (*score); empty when none, or when two codes
-// compete.
+// compete. In a sign-in mail a code may also be named by the sentence right
+// under it.
 std::u16string ChooseCode(std::u16string_view text, std::u16string_view lowered,
                           const std::vector<MailLink>& links, const std::vector<PhraseHit>& words,
                           const MailKind& kind, int* score);
+
+// Whether a subject (lowered, with its FindCodeWords) says that the mail's
+// code or link has expired: the mail then gives neither.
+bool AnnouncesExpiry(std::u16string_view loweredSubject,
+                     const std::vector<PhraseHit>& subjectWords);
 
 // The link of the mail that is clearly the one to follow; empty when none
 // is, or when two links claim it equally. In an alert mail only a

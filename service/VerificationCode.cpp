@@ -4,6 +4,8 @@
 // near a word that names a code ("验证码", "code", "Bestätigungscode") with
 // no trap word ("订单", "order", "phone") closer to them than that word.
 #include <algorithm>
+#include <initializer_list>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,11 +41,16 @@ std::vector<Phrase> CodeWords() {
        u"one time passcode", u"one-time pin", u"otp", u"2fa code", u"two-factor code",
        u"2-step verification code", u"single-use code", u"temporary code", u"magic code",
        u"reset code", u"password reset code", u"recovery code", u"activation code",
-       u"validation code", u"email code", u"e-mail code", u"device code",
+       u"validation code", u"email code", u"e-mail code", u"device code", u"two-step code",
+       u"2-step code", u"two-step verification code", u"verification number", u"login pin",
+       u"sign-in pin",
        // German
        u"bestätigungscode", u"verifizierungscode", u"sicherheitscode", u"einmalcode",
        u"anmeldecode", u"aktivierungscode", u"einmalpasswort", u"prüfcode",
        u"bestätigungs-code", u"verifizierungs-code",
+       // German: a bank's one-time transaction number
+       u"ihre tan", u"die tan", u"mtan", u"mobiletan", u"smstan", u"sms-tan", u"pushtan",
+       u"push-tan", u"tan-nummer",
        // French
        u"code de vérification", u"code de verification",
        u"code de sécurité", u"code à usage unique",
@@ -53,7 +60,21 @@ std::vector<Phrase> CodeWords() {
        u"código de verificación", u"codigo de verificacion",
        u"código de seguridad", u"código de un solo uso",
        u"código de activación", u"código de inicio de sesión", u"código temporal",
-       u"código de verificação", u"codice di verifica",
+       u"código de verificação", u"codice di verifica", u"clave de verificación",
+       u"clave dinámica", u"clave de seguridad", u"clave temporal", u"clave de un solo uso",
+       u"código de segurança", u"código de autenticação", u"código de ativação",
+       u"código de login", u"codice di sicurezza", u"codice di autenticazione",
+       u"codice temporaneo", u"codice monouso", u"codice otp",
+       // Turkish
+       u"doğrulama kodu", u"doğrulama kodunuz", u"doğrulama kodunu", u"doğrulama kodunuzu",
+       u"güvenlik kodu", u"güvenlik kodunuz", u"giriş kodu", u"giriş kodunuz", u"onay kodu",
+       u"onay kodunuz", u"tek kullanımlık şifre", u"tek kullanımlık şifreniz",
+       // Indonesian
+       u"kode verifikasi", u"kode keamanan", u"kode masuk", u"kode aktivasi",
+       u"kode konfirmasi",
+       // Vietnamese
+       u"mã xác thực", u"mã xác minh", u"mã xác nhận", u"mã bảo mật", u"mã đăng nhập",
+       u"mã kích hoạt",
        // Japanese
        u"認証コード", u"ワンタイムパスワード", u"ワンタイムコード",
        u"セキュリティコード", u"検証コード", u"認証番号", u"ログインコード",
@@ -69,10 +90,12 @@ std::vector<Phrase> CodeWords() {
                      u"código de confirmación", u"código de confirmação", u"codice di conferma",
                      u"確認コード", u"确认码", u"确认代码"});
   add(kAccessWord, {u"access code", u"zugangscode", u"code d'accès", u"code d’accès",
-                    u"código de acceso", u"код доступа"});
+                    u"código de acceso", u"код доступа", u"clave de acceso", u"código de acesso",
+                    u"codice di accesso"});
   add(kSoftWord, {u"passcode", u"pass code", u"pin", u"pin code", u"security pin",
                   u"パスコード", u"暗证码"});
-  add(kWeakWord, {u"code", u"código", u"codigo", u"codice", u"コード", u"код", u"kod"});
+  add(kWeakWord, {u"code", u"código", u"codigo", u"codice", u"コード", u"код", u"kod", u"kode",
+                  u"kodu", u"kodunuz", u"kodunu"});
   add(kTrapWord,
       {// words that hold "code" but name another code
        u"zip code", u"postal code", u"post code", u"postcode", u"promo code",
@@ -120,7 +143,26 @@ std::vector<Phrase> CodeWords() {
        u"teléfono", u"importe", u"precio", u"seguimiento", u"envío", u"注文番号", u"注文",
        u"電話", u"電話番号", u"金額", u"合計", u"請求", u"価格", u"追跡番号",
        u"お問い合わせ番号", u"会員番号", u"заказ", u"номер заказа", u"телефон", u"тел",
-       u"сумма", u"итого", u"цена", u"трек", u"счет", u"счёт", u"версия"});
+       u"сумма", u"итого", u"цена", u"трек", u"счет", u"счёт", u"версия",
+       // Turkish
+       u"sipariş", u"siparişiniz", u"sipariş numarası", u"sipariş numaranız", u"kargo",
+       u"takip kodu", u"takip kodunuz", u"takip numarası", u"fatura", u"tutar", u"toplam",
+       u"indirim kodu", u"kupon kodu",  // and "telefon", as in German
+       // Indonesian
+       u"pesanan", u"nomor pesanan", u"kode pembayaran", u"kode bayar", u"kode voucher",
+       u"kode promo", u"kode booking", u"resi", u"nomor resi", u"tagihan", u"harga",
+       u"virtual account",
+       // Vietnamese
+       u"đơn hàng", u"mã đơn hàng", u"mã vận đơn", u"mã giảm giá", u"mã khuyến mãi",
+       u"tổng tiền",
+       // Portuguese
+       u"número do pedido", u"código de rastreamento", u"código de rastreio", u"rastreio",
+       u"rastreamento", u"nota fiscal", u"valor", u"cartão", u"cupom", u"frete",
+       // Italian
+       u"ordine", u"codice ordine", u"numero d'ordine", u"numero ordine",
+       u"codice di tracciamento", u"tracciamento", u"spedizione", u"codice sconto",
+       u"codice promozionale", u"codice coupon", u"codice fiscale", u"importo", u"totale",
+       u"fattura", u"telefono"});
   add(kBookingWord,
       {u"booking", u"reservation", u"flight", u"itinerary", u"hotel", u"check-in",
        u"pickup", u"pick-up", u"parcel locker", u"预订", u"预定", u"航班", u"机票", u"酒店",
@@ -147,7 +189,10 @@ void AddSignInWords(std::vector<Phrase>& words) {
         u"verificación", u"confirmar", u"iniciar sesión", u"contraseña", u"cuenta", u"registro",
         u"seguridad", u"認証", u"ログイン", u"確認", u"パスワード", u"登録", u"本人",
         u"アカウント", u"вход", u"подтверждения", u"подтвердить", u"пароль", u"аккаунт",
-        u"регистрации", u"учетной записи", u"безопасности"})
+        u"регистрации", u"учетной записи", u"безопасности", u"entrar", u"conta", u"senha",
+        u"acesso", u"verificação", u"accesso", u"accedi", u"giriş", u"hesap", u"hesabınız",
+        u"hesabınıza", u"şifre", u"doğrulama", u"verifikasi", u"masuk", u"akun",
+        u"kata sandi", u"đăng nhập", u"tài khoản", u"mật khẩu", u"xác thực", u"xác minh"})
     words.push_back(Phrase{text, kSignInWord});
 }
 
@@ -599,6 +644,225 @@ int ScoreCandidate(std::u16string_view text, const TextWords& words,
   return std::max(best, 0);
 }
 
+// Month names before which a year is a date's: "January 2025", "junio de 2025".
+constexpr std::u16string_view kMonthNames[] = {
+    u"january", u"february", u"march", u"april", u"may", u"june", u"july", u"august",
+    u"september", u"october", u"november", u"december", u"jan", u"feb", u"mar", u"apr",
+    u"jun", u"jul", u"aug", u"sep", u"sept", u"oct", u"nov", u"dec", u"januar", u"februar",
+    u"märz", u"mai", u"juni", u"juli", u"oktober", u"dezember", u"janvier", u"février",
+    u"mars", u"avril", u"juin", u"juillet", u"août", u"septembre", u"octobre", u"novembre",
+    u"décembre", u"enero", u"febrero", u"marzo", u"abril", u"mayo", u"junio", u"julio",
+    u"agosto", u"septiembre", u"octubre", u"noviembre", u"diciembre", u"janeiro",
+    u"fevereiro", u"março", u"maio", u"junho", u"julho", u"setembro", u"outubro",
+    u"novembro", u"dezembro", u"gennaio", u"febbraio", u"aprile", u"maggio", u"giugno",
+    u"luglio", u"settembre", u"ottobre", u"dicembre"};
+
+bool IsMonthName(std::u16string_view lowered) {
+  return std::any_of(std::begin(kMonthNames), std::end(kMonthNames),
+                     [&](std::u16string_view month) { return SameHeldWord(lowered, month); });
+}
+
+bool IsHeldLetter(char16_t c) { return IsWordLetter(c) || c == u'?'; }
+
+// The word that ends right before `end`, spaces skipped; a short one only.
+std::u16string_view WordBefore(std::u16string_view lowered, size_t end) {
+  while (end > 0 && lowered[end - 1] == u' ') --end;
+  size_t begin = end;
+  while (begin > 0 && end - begin < 12 && IsHeldLetter(lowered[begin - 1])) --begin;
+  if (begin > 0 && IsHeldLetter(lowered[begin - 1])) return {};
+  return lowered.substr(begin, end - begin);
+}
+
+bool YearOfMonth(std::u16string_view lowered, size_t begin) {
+  std::u16string_view word = WordBefore(lowered, begin);
+  if (word == u"de" || word == u"del" || word == u"di") {
+    const size_t wordBegin = static_cast<size_t>(word.data() - lowered.data());
+    word = WordBefore(lowered, wordBegin);
+  }
+  return !word.empty() && IsMonthName(word);
+}
+
+// The text with what only looks like a code made plain: a year after a
+// month name ("since January 2025") turned into letters, and a dash box
+// between digit boxes ("4 8 2 - 9 1 3") into a space. Positions stay.
+std::u16string WithoutLookalikes(std::u16string_view seen, std::u16string_view lowered) {
+  std::u16string text(seen);
+  const size_t size = text.size();
+  for (size_t i = 0; i < size; ++i) {
+    if (!IsDigit(text[i]) || (i > 0 && IsDigit(text[i - 1]))) continue;
+    size_t end = i;
+    while (end < size && IsDigit(text[end])) ++end;
+    if (LooksLikeYear(std::u16string_view(text).substr(i, end - i)) && YearOfMonth(lowered, i))
+      std::fill(text.begin() + i, text.begin() + end, u'y');
+    i = end - 1;
+  }
+  for (size_t i = 3; i + 3 < size; ++i) {
+    if (text[i] == u'-' && text[i - 1] == u' ' && text[i + 1] == u' ' && IsDigit(text[i - 2]) &&
+        IsDigit(text[i + 2]) && text[i - 3] == u' ' && (i + 3 == size || text[i + 3] == u' '))
+      text[i] = u' ';
+  }
+  return text;
+}
+
+// Words after a number "code" shows that make it an offer's: "at checkout".
+std::vector<Phrase> PromotionWords() {
+  std::vector<Phrase> words;
+  for (std::u16string_view text :
+       {u"%", u"off", u"discount", u"checkout", u"promo", u"coupon", u"voucher", u"sale",
+        u"free", u"order", u"orders", u"purchase", u"shop"})
+    words.push_back(Phrase{text, 0});
+  return words;
+}
+
+// Whether a promotion word stands in [from, from + reach) of the lowered
+// text, in the sentence and on the line that run on at `from` unless
+// `anySentence`.
+bool PromotionWithin(std::u16string_view lowered, size_t from, size_t reach, bool anySentence) {
+  static const PhraseIndex promotions(PromotionWords());
+  const std::u16string_view rest = lowered.substr(from);
+  const std::u16string_view span = rest.substr(0, std::min(reach, rest.size()));
+  for (const PhraseHit& hit : promotions.Find(span)) {
+    if (anySentence) return true;
+    if (!SentenceEnds(span, 0, hit.begin) && MeasureGap(span, 0, hit.begin).breaks == 0)
+      return true;
+  }
+  return false;
+}
+
+// How far apart a code and the words presenting it may stand; every look
+// between them stays this short, so the finder stays linear.
+constexpr size_t kNear = 200;
+
+// "Here is the code to sign in:" and the code on a line of its own, in a
+// sign-in mail: "code" names that code even when it holds letters, unless
+// a promotion is written around it ("Your welcome code:" / "SAVE20" /
+// "20% off your first order").
+bool PresentsAlone(std::u16string_view lowered, const PhraseHit& word,
+                   const CodeCandidate& candidate) {
+  if (!candidate.alone || !candidate.mixed || candidate.begin - word.end > kNear) return false;
+  if (SentenceEnds(lowered, word.end, candidate.begin)) return false;
+  const Gap gap = MeasureGap(lowered, word.end, candidate.begin);
+  if (gap.marks > 60 || gap.breaks > 2) return false;
+  return !PromotionWithin(lowered, word.end, candidate.begin - word.end, true) &&
+         !PromotionWithin(lowered, candidate.end, 80, true);
+}
+
+const CodeCandidate* FirstCandidateFrom(const std::vector<CodeCandidate>& candidates,
+                                        size_t from) {
+  auto next = std::lower_bound(
+      candidates.begin(), candidates.end(), from,
+      [](const CodeCandidate& candidate, size_t at) { return candidate.begin < at; });
+  return next == candidates.end() ? nullptr : &*next;
+}
+
+// The code words as they count in this text: one right after a trap word
+// is the trap's ("order confirmation code"); "code" with a promotion after
+// its number is an offer's ("use code 482913 at checkout"); "code" presenting
+// a code alone in a sign-in mail names it as surely as "verification code".
+std::vector<PhraseHit> PresentedWords(std::u16string_view lowered,
+                                      const std::vector<PhraseHit>& hits,
+                                      const std::vector<CodeCandidate>& candidates,
+                                      const MailKind& kind) {
+  std::vector<PhraseHit> counted;
+  for (size_t k = 0; k < hits.size(); ++k) {
+    PhraseHit hit = hits[k];
+    const bool codeWord =
+        hit.kind == kConfirmWord || hit.kind == kAccessWord || hit.kind == kWeakWord;
+    if (codeWord && k > 0 && hits[k - 1].kind == kTrapWord && hit.begin >= hits[k - 1].end &&
+        hit.begin - hits[k - 1].end <= 1)
+      continue;
+    if (hit.kind == kWeakWord) {
+      const CodeCandidate* next = FirstCandidateFrom(candidates, hit.end);
+      if (next && PromotionWithin(lowered, next->end, 40, false)) continue;
+      if (next && kind.signIn && PresentsAlone(lowered, hit, *next)) hit.kind = kStrongWord;
+    }
+    counted.push_back(hit);
+  }
+  return counted;
+}
+
+// Whether the words before a code word at the start of a line point at the
+// code above: "Enter this", "is your", "以上为您的"; not "Never share your".
+bool PointsAbove(std::u16string_view lead) {
+  while (!lead.empty() && lead.back() == u' ') lead.remove_suffix(1);
+  if (lead.empty()) return true;
+  if (lead.size() > 25) return false;
+  for (std::u16string_view pointer :
+       {u"this", u"is your", u"is the", u"above", u"enter the", u"use the", u"为您的",
+        u"是您的", u"为你的", u"是你的", u"此", u"该"}) {
+    if (!lead.ends_with(pointer)) continue;
+    const size_t before = lead.size() - pointer.size();
+    if (before == 0 || !IsWordLetter(lead[before - 1])) return true;
+  }
+  return false;
+}
+
+// A code on a line of its own with the sentence naming it right under it:
+// "284116" / "Enter this verification code in the app." Only when one code
+// stands so.
+std::u16string NamedOnNextLine(std::u16string_view lowered, const std::vector<PhraseHit>& hits,
+                               const std::vector<CodeCandidate>& candidates) {
+  std::u16string found;
+  for (size_t c = 0; c < candidates.size(); ++c) {
+    const CodeCandidate& candidate = candidates[c];
+    if (!candidate.alone) continue;
+    // The first word after it, which must name a code, no other code between.
+    auto word = std::lower_bound(hits.begin(), hits.end(), candidate.end,
+                                 [](const PhraseHit& hit, size_t at) { return hit.begin < at; });
+    if (word == hits.end() || word->kind != kStrongWord || word->begin - candidate.end > kNear)
+      continue;
+    if (c + 1 < candidates.size() && candidates[c + 1].begin < word->begin) continue;
+    if (MeasureGap(lowered, candidate.end, word->begin).breaks != 1) continue;
+    const size_t lineStart = lowered.rfind(u'\n', word->begin) + 1;
+    if (!PointsAbove(lowered.substr(lineStart, word->begin - lineStart))) continue;
+    if (!found.empty() && found != candidate.value) return {};
+    found = candidate.value;
+  }
+  return found;
+}
+
+// The code the code words claim most clearly among the candidates.
+std::u16string ChooseClaimed(std::u16string_view text, const std::vector<CodeCandidate>& candidates,
+                             const TextWords& words, bool signInMail, int* score) {
+  if (candidates.empty() || words.codeWords.empty()) return {};
+  std::vector<Scored> claims;
+  for (size_t i = 0; i < candidates.size(); ++i) {
+    const int value = ScoreCandidate(text, words, candidates, i, signInMail);
+    if (value > 0) claims.push_back(Scored{candidates[i].value, value});
+  }
+  // The best claim of each value, best values first.
+  std::sort(claims.begin(), claims.end(), [](const Scored& a, const Scored& b) {
+    return a.value != b.value ? a.value < b.value : a.score > b.score;
+  });
+  std::vector<Scored> scored;
+  for (Scored& claim : claims)
+    if (scored.empty() || scored.back().value != claim.value) scored.push_back(std::move(claim));
+  if (scored.empty()) return {};
+  std::sort(scored.begin(), scored.end(),
+            [](const Scored& a, const Scored& b) { return a.score > b.score; });
+  // Two codes claimed about as strongly: no way to tell which one is meant.
+  if (scored.size() > 1 && scored[1].score + 15 > scored[0].score) return {};
+  *score = scored[0].score;
+  return scored[0].value;
+}
+
+enum ExpiryWord : int {
+  kExpiredWord,  // the code or link no longer works
+  kLinkNoun,     // names a link
+};
+
+std::vector<Phrase> ExpiryWords() {
+  std::vector<Phrase> words;
+  auto add = [&](int kind, std::initializer_list<std::u16string_view> texts) {
+    for (std::u16string_view text : texts) words.push_back(Phrase{text, kind});
+  };
+  add(kExpiredWord, {u"expired", u"abgelaufen", u"expiré", u"expirado", u"caducado", u"scaduto",
+                     u"已过期", u"已失效", u"已過期", u"期限切れ", u"истек", u"истёк"});
+  add(kLinkNoun, {u"link", u"links", u"链接", u"連結", u"リンク", u"lien", u"enlace", u"ссылка",
+                  u"ссылки", u"tautan", u"bağlantı", u"bağlantısı", u"liên kết"});
+  return words;
+}
+
 }  // namespace
 
 std::vector<PhraseHit> FindCodeWords(std::u16string_view lowered) {
@@ -619,34 +883,30 @@ MailKind ReadMailKind(const std::vector<PhraseHit>& subjectWords,
   return kind;
 }
 
-std::u16string ChooseCode(std::u16string_view text, std::u16string_view lowered,
+std::u16string ChooseCode(std::u16string_view seen, std::u16string_view lowered,
                           const std::vector<MailLink>& links, const std::vector<PhraseHit>& hits,
                           const MailKind& kind, int* score) {
   *score = 0;
+  const std::u16string text = WithoutLookalikes(seen, lowered);
   const std::vector<CodeCandidate> candidates = ReadCodeCandidates(text, lowered, links);
-  if (candidates.empty()) return {};
-  const TextWords words = SortWords(text, hits, kind);
-  if (words.codeWords.empty()) return {};
+  const TextWords words = SortWords(text, PresentedWords(lowered, hits, candidates, kind), kind);
+  const std::u16string chosen = ChooseClaimed(text, candidates, words, kind.signIn, score);
+  return chosen.empty() && kind.signIn ? NamedOnNextLine(lowered, hits, candidates) : chosen;
+}
 
-  std::vector<Scored> claims;
-  for (size_t i = 0; i < candidates.size(); ++i) {
-    const int value = ScoreCandidate(text, words, candidates, i, kind.signIn);
-    if (value > 0) claims.push_back(Scored{candidates[i].value, value});
+bool AnnouncesExpiry(std::u16string_view loweredSubject,
+                     const std::vector<PhraseHit>& subjectWords) {
+  static const PhraseIndex expiryWords(ExpiryWords());
+  bool expired = false, link = false;
+  for (const PhraseHit& hit : expiryWords.Find(loweredSubject)) {
+    expired |= hit.kind == kExpiredWord;
+    link |= hit.kind == kLinkNoun;
   }
-  // The best claim of each value, best values first.
-  std::sort(claims.begin(), claims.end(), [](const Scored& a, const Scored& b) {
-    return a.value != b.value ? a.value < b.value : a.score > b.score;
+  const bool code = std::any_of(subjectWords.begin(), subjectWords.end(), [](const PhraseHit& hit) {
+    return hit.kind == kStrongWord || hit.kind == kConfirmWord || hit.kind == kAccessWord ||
+           hit.kind == kWeakWord;
   });
-  std::vector<Scored> scored;
-  for (Scored& claim : claims)
-    if (scored.empty() || scored.back().value != claim.value) scored.push_back(std::move(claim));
-  if (scored.empty()) return {};
-  std::sort(scored.begin(), scored.end(),
-            [](const Scored& a, const Scored& b) { return a.score > b.score; });
-  // Two codes claimed about as strongly: no way to tell which one is meant.
-  if (scored.size() > 1 && scored[1].score + 15 > scored[0].score) return {};
-  *score = scored[0].score;
-  return scored[0].value;
+  return expired && (link || code);
 }
 
 }  // namespace mailvane::verification

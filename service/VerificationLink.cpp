@@ -36,7 +36,10 @@ std::vector<Phrase> LinkTextWords() {
        u"認證", u"驗證", u"啟用", u"確認", u"bestätigen", u"bestätige", u"bestätigung",
        u"verifizieren", u"aktivieren", u"confirmer", u"confirmez", u"vérifier", u"vérifiez",
        u"activer", u"verificar", u"verifica", u"confirmar", u"confirma", u"activar",
-       u"認証", u"有効化", u"подтвердить", u"подтвердите", u"подтверждения", u"активировать"});
+       u"認証", u"有効化", u"подтвердить", u"подтвердите", u"подтверждения", u"активировать",
+       u"doğrula", u"doğrulayın", u"onayla", u"onaylayın", u"etkinleştir", u"verifikasi",
+       u"konfirmasi", u"aktifkan", u"xác nhận", u"xác minh", u"xác thực", u"kích hoạt",
+       u"ativar", u"conferma", u"confermare", u"attiva", u"attivare"});
   add(kAccessAction,
       {u"reset", u"reset password", u"sign in", u"sign-in", u"signin", u"log in", u"log-in",
        u"login", u"set password", u"set your password", u"set up your password",
@@ -46,7 +49,10 @@ std::vector<Phrase> LinkTextWords() {
        u"zurückzusetzen", u"neues passwort", u"passwort festlegen", u"passwort ändern",
        u"anmelden", u"einloggen", u"réinitialiser", u"se connecter", u"connexion",
        u"restablecer", u"iniciar sesión", u"ログイン", u"リセット", u"再設定", u"войти",
-       u"сбросить", u"восстановить"});
+       u"сбросить", u"восстановить", u"log me in", u"sign me in", u"giriş yap",
+       u"şifreyi sıfırla", u"şifremi sıfırla", u"atur ulang kata sandi", u"masuk", u"đăng nhập",
+       u"đặt lại mật khẩu", u"redefinir senha", u"redefinir", u"criar nova senha",
+       u"reimposta", u"accedi"});
   add(kRefuse,
       {u"unsubscribe", u"opt out", u"opt-out", u"preferences", u"manage subscription",
        u"manage your subscription", u"email settings", u"notification settings", u"privacy",

@@ -611,18 +611,23 @@ std::u16string LowerForMatch(std::u16string_view text) {
 
 namespace {
 
-// A letter that code page 936 cannot hold ("ä" of "Bestätigungscode") is a
-// "?" in the program's text, so "?" there stands for any such letter.
-bool SameWord(std::u16string_view text, std::u16string_view word) {
+// Whether a letter may be one that code page 936 cannot hold ("ä" of
+// "Bestätigungscode", "ự" of "xác thực"): the program's text holds a "?".
+bool MayBeHeldAsMark(char16_t c) {
+  return (c >= 0xC0 && c <= 0x24F) || (c >= 0x1E00 && c <= 0x1EFF);
+}
+
+}  // namespace
+
+bool SameHeldWord(std::u16string_view lowered, std::u16string_view word) {
+  if (lowered.size() != word.size()) return false;
   for (size_t k = 0; k < word.size(); ++k) {
-    if (text[k] == word[k]) continue;
-    if (text[k] == u'?' && word[k] >= 0xC0 && word[k] <= 0x24F) continue;
+    if (lowered[k] == word[k]) continue;
+    if (lowered[k] == u'?' && MayBeHeldAsMark(word[k])) continue;
     return false;
   }
   return true;
 }
-
-}  // namespace
 
 PhraseIndex::PhraseIndex(std::vector<Phrase> phrases)
     : phrases_(std::move(phrases)), firstOf_(0x10000, UINT32_MAX) {
@@ -634,27 +639,46 @@ PhraseIndex::PhraseIndex(std::vector<Phrase> phrases)
   });
   for (size_t k = phrases_.size(); k-- > 0;)
     firstOf_[phrases_[k].text[0]] = static_cast<uint32_t>(k);
+  // A "?" of the text may be the first letter of "şifre" or "đăng nhập".
+  for (size_t k = 0; k < phrases_.size(); ++k)
+    if (phrases_[k].text[0] == u'?' || MayBeHeldAsMark(phrases_[k].text[0]))
+      markFirst_.push_back(static_cast<uint32_t>(k));
+  std::stable_sort(markFirst_.begin(), markFirst_.end(), [&](uint32_t a, uint32_t b) {
+    return phrases_[a].text.size() > phrases_[b].text.size();
+  });
 }
 
 std::vector<PhraseHit> PhraseIndex::Find(std::u16string_view lowered) const {
   std::vector<PhraseHit> hits;
   size_t coveredUntil = 0;  // end of the longest hit so far: hits inside it are left out
+  // Whether the phrase is the one read at place i: found there, or inside a hit.
+  auto readAt = [&](size_t i, const Phrase& phrase) {
+    const std::u16string_view word = phrase.text;
+    if (lowered.size() - i < word.size() ||
+        !SameHeldWord(lowered.substr(i, word.size()), word))
+      return false;
+    const size_t end = i + word.size();
+    if (IsWordLetter(lowered[end - 1]) && end < lowered.size() && IsWordLetter(lowered[end]))
+      return false;
+    if (end > coveredUntil) {
+      hits.push_back(PhraseHit{i, end, phrase.kind});
+      coveredUntil = end;
+    }
+    return true;  // the longest phrase at this place is the one read
+  };
   for (size_t i = 0; i < lowered.size(); ++i) {
-    const uint32_t first = firstOf_[lowered[i]];
+    const char16_t c = lowered[i];
+    if (c == u'?') {
+      for (const uint32_t k : markFirst_)
+        if (readAt(i, phrases_[k])) break;
+      continue;
+    }
+    const uint32_t first = firstOf_[c];
     if (first == UINT32_MAX) continue;
     // Inside a word no phrase that begins with a letter can start.
-    if (i > 0 && IsWordLetter(lowered[i]) && IsWordLetter(lowered[i - 1])) continue;
-    for (size_t k = first; k < phrases_.size() && phrases_[k].text[0] == lowered[i]; ++k) {
-      const std::u16string_view word = phrases_[k].text;
-      if (lowered.size() - i < word.size() || !SameWord(lowered.substr(i, word.size()), word))
-        continue;
-      const size_t end = i + word.size();
-      if (IsWordLetter(word.back()) && end < lowered.size() && IsWordLetter(lowered[end])) continue;
-      if (end <= coveredUntil) break;
-      hits.push_back(PhraseHit{i, end, phrases_[k].kind});
-      coveredUntil = end;
-      break;  // the longest phrase at this place is the one read
-    }
+    if (i > 0 && IsWordLetter(c) && IsWordLetter(lowered[i - 1])) continue;
+    for (size_t k = first; k < phrases_.size() && phrases_[k].text[0] == c; ++k)
+      if (readAt(i, phrases_[k])) break;
   }
   return hits;
 }

@@ -219,7 +219,7 @@ TEST(VerificationCode, TrapsAreNoCodes) {
   });
 }
 
-TEST(VerificationCode, LanguagesOfTheExtraTable) {
+TEST(VerificationCode, MoreLanguages) {
   ExpectCodes({
       {"Turkish", "", "Doğrulama kodunuz: 748205", "748205"},
       {"Vietnamese", "", "Mã xác thực của bạn là: 615274", "615274"},
@@ -229,6 +229,11 @@ TEST(VerificationCode, LanguagesOfTheExtraTable) {
       {"Turkish tracking", "", "Hesabınız üzerinden takip edin. Kargo takip kodunuz: 73120488", ""},
       {"Italian order", "", "Accedi al tuo account. Codice ordine: 482913", ""},
       {"Portuguese tracking", "", "Acompanhe na sua conta. Código de rastreamento: 48291357", ""},
+      {"Vietnamese order, its first letter held as ?", "",
+       "Mã xác thực đã được gửi. Đơn hàng: 48291357", ""},
+      {"year after a month held with ?", "",
+       "Nunca compartilhe seu código de verificação.\nDesde março de 2025 bloqueamos 4.812 golpes.",
+       ""},
   });
 }
 
@@ -260,9 +265,15 @@ TEST(VerificationLink, TheLinkToFollow) {
        "https://example.cn/act?k=9a8b7c"},
       {"scheme in capitals", "", "<a href=\"HTTPS://example.com/verify?t=8f3a2b\">Verify</a>",
        "https://example.com/verify?t=8f3a2b"},
-      {"text in a language the link table lacks", "",
+      {"Turkish button", "",
        "<a href=\"https://example.com.tr/dogrula?t=8f3a2b\">E-posta adresimi doğrula</a>",
        "https://example.com.tr/dogrula?t=8f3a2b"},
+      {"Turkish button written in entities", "",
+       "<a href=\"https://example.com.tr/dogrula?t=8f3a2b\">E-posta adresimi do&#287;rula</a>",
+       "https://example.com.tr/dogrula?t=8f3a2b"},
+      {"Vietnamese button, its first letter held as ?", "",
+       "<a href=\"https://example.vn/dang-nhap?t=8f3a2b\">Đăng nhập</a>",
+       "https://example.vn/dang-nhap?t=8f3a2b"},
       {"log me in", "",
        "<p>Click the button below to sign in.</p>"
        "<a href=\"https://t.example.net/ls/click?upn=8f3a2b9c\">Log me in</a>",
