@@ -70,7 +70,9 @@ TEST_P(FailedChangeTest, LeavesTheNameAndTheCookiesAsTheyWere) {
     service_->SetFailure("renew", GetParam().failure);
   }
   Click("按钮1");
-  if (!GetParam().noConnection) ASSERT_TRUE(WaitForRequests("renew", 1));
+  if (!GetParam().noConnection) {
+    ASSERT_TRUE(WaitForRequests("renew", 1));
+  }
   ASSERT_TRUE(WaitUntilIdle());
   EXPECT_EQ(Text("编辑框1"), name);
   EXPECT_EQ(Text("编辑框2"), cookies);
