@@ -153,9 +153,12 @@ TEST_F(HtmlViewTest, ResourceHintsOpenNoConnection) {
 TEST_F(HtmlViewTest, LargeMailIsShownToTheEnd) {
   OpenWithSavedMailbox();
   window->form().分组框1->show();
-  std::string mail = "<html><body><p>";
-  while (mail.size() < 3 * 1024 * 1024) mail += Gbk("内容很长的邮件 ");
-  mail += "<b>THE END</b></p></body></html>";
+  // Beyond the 2 MB a page's content may have when handed over directly; in
+  // paragraphs, as mail is written (one paragraph of 3 MB took the renderer
+  // 5 to over 20 s to lay out, and longer on a loaded machine).
+  std::string mail = "<html><body>";
+  while (mail.size() < 3 * 1024 * 1024) mail += "<p>" + Gbk("内容很长的邮件，一段又一段。") + "</p>\n";
+  mail += "<p><b>THE END</b></p></body></html>";
   EXPECT_TRUE(Show(mail).contains("THE END"));
 }
 
