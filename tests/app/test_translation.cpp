@@ -154,11 +154,11 @@ const Caption kCaptions[] = {
     {"column 4", "MID", "MID"},
 };
 
-// The window under one locale, against the stand-in service: a mailbox with
-// mails, the first one open in the reader.
-class TranslatedWindowTest : public WindowTest, public testing::WithParamInterface<const char*> {
+// The window against the stand-in service with the translation of LANG
+// installed for it, and the texts as they are written again afterwards.
+class LocaleWindowTest : public WindowTest {
  protected:
-  TranslatedWindowTest() : locale_(nullptr, nullptr, GetParam()) {}
+  explicit LocaleWindowTest(const char* lang) : locale_(nullptr, nullptr, lang) {}
 
   void SetUp() override {
     InstallTranslation(*QCoreApplication::instance());
@@ -170,6 +170,17 @@ class TranslatedWindowTest : public WindowTest, public testing::WithParamInterfa
     LocaleVariables c("C", nullptr, nullptr);
     InstallTranslation(*QCoreApplication::instance());
   }
+
+ private:
+  LocaleVariables locale_;
+};
+
+// The window under one locale: a mailbox with mails, the first one open in
+// the reader.
+class TranslatedWindowTest : public LocaleWindowTest,
+                             public testing::WithParamInterface<const char*> {
+ protected:
+  TranslatedWindowTest() : LocaleWindowTest(GetParam()) {}
 
   bool English() const { return !KeepsSourceTexts(GetParam()); }
   QString Expected(const char* chinese, const char* english) const {
@@ -184,8 +195,6 @@ class TranslatedWindowTest : public WindowTest, public testing::WithParamInterfa
     ASSERT_NE(history, nullptr);
     emit history->aboutToShow();
   }
-
-  LocaleVariables locale_;
 };
 
 TEST_P(TranslatedWindowTest, CaptionsFollowTheLocale) {
@@ -279,19 +288,9 @@ INSTANTIATE_TEST_SUITE_P(Locales, TranslatedWindowTest,
                          });
 
 // The reader under English, saved for the docs (docs/reader-en.png).
-class EnglishReaderTest : public WindowTest {
+class EnglishReaderTest : public LocaleWindowTest {
  protected:
-  EnglishReaderTest() : locale_(nullptr, nullptr, "en_US.UTF-8") {}
-  void SetUp() override {
-    InstallTranslation(*QCoreApplication::instance());
-    WindowTest::SetUp();
-  }
-  void TearDown() override {
-    WindowTest::TearDown();
-    LocaleVariables c("C", nullptr, nullptr);
-    InstallTranslation(*QCoreApplication::instance());
-  }
-  LocaleVariables locale_;
+  EnglishReaderTest() : LocaleWindowTest("en_US.UTF-8") {}
 };
 
 TEST_F(EnglishReaderTest, ReaderScreenshot) {
